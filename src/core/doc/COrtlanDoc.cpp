@@ -1,0 +1,69 @@
+#include "doc/COrtlanDoc.h"
+
+#include <algorithm>
+
+#include "doc/Messages.h"
+#include "store/ImageStore.h"
+
+COrtlanDoc::COrtlanDoc(Platform& platform) : m_platform(platform)
+{
+    // The document is constructed once, before any load: nothing to release.
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        ImageStore.state[slot] = SLOT_EMPTY;
+        ImageStore.rowBytes[slot] = 0;
+        ImageStore.bytesPerPixel[slot] = 0;
+        ImageStore.width[slot] = 0;
+        ImageStore.height[slot] = 0;
+        ImageStore.pixels[slot] = nullptr;
+        ImageStore.blockBytes[slot] = 0;
+        m_nDataSize[slot] = 0;
+    }
+    ImageStore.matchCount = 0;
+    ImageStore.luminanceThreshold = 10;
+    ImageStore.rangeThreshold = 1;
+    m_bCompared = 0;
+}
+
+COrtlanDoc::~COrtlanDoc()
+{
+    FreeSlotBuffers();
+}
+
+int COrtlanDoc::AllocSlotBuffer(int slot)
+{
+    if (slot < 0 || slot >= SLOT_COUNT)
+        return 0;
+    if (m_nDataSize[slot] >= 0 && AllocateSlotBlock(slot, static_cast<std::size_t>(m_nDataSize[slot])))
+        return 1;
+    ImageStore.pixels[slot] = nullptr;
+    m_platform.messageBox(msg::kOutOfMemory);
+    return 0;
+}
+
+void COrtlanDoc::FreeSlotBuffers()
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        ReleaseSlotBlock(slot);
+}
+
+void COrtlanDoc::PrepareComparisonMap()
+{
+    if (ImageStore.state[SLOT_FIRST] != SLOT_LOADED || ImageStore.state[SLOT_SECOND] != SLOT_LOADED)
+        return;
+
+    // The area both images share, aligned at their top-left corners. Each side
+    // is no larger than the same side of a loaded image, so the sizes fit.
+    ImageStore.height[SLOT_MAP] = std::min(ImageStore.height[SLOT_FIRST], ImageStore.height[SLOT_SECOND]);
+    ImageStore.width[SLOT_MAP] = std::min(ImageStore.width[SLOT_FIRST], ImageStore.width[SLOT_SECOND]);
+    ImageStore.bytesPerPixel[SLOT_MAP] = ImageStore.bytesPerPixel[SLOT_FIRST];
+    ImageStore.rowBytes[SLOT_MAP] = ImageStore.bytesPerPixel[SLOT_MAP] * ImageStore.width[SLOT_MAP];
+    m_nDataSize[SLOT_MAP] = ImageStore.rowBytes[SLOT_MAP] * ImageStore.height[SLOT_MAP];
+
+    ReleaseSlotBlock(SLOT_MAP);
+    if (!AllocateSlotBlock(SLOT_MAP, static_cast<std::size_t>(m_nDataSize[SLOT_MAP]))) {
+        m_platform.messageBox(msg::kOutOfMemory);
+        return;
+    }
+    ImageStore.state[SLOT_MAP] = SLOT_LOADED;
+    m_platform.enableCompareMenu();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The panes' copy of the store's slot descriptions. It names the store's
+// buffers but never owns them; the panes draw from it, never from the store.
+
+#include <cstdint>
+
+#include "store/ImageStore.h"
+
+struct DisplaySnapshotState {
+    uint8_t* pixels[SLOT_COUNT];
+    int32_t rowBytes[SLOT_COUNT];
+    int32_t bytesPerPixel[SLOT_COUNT];
+    int32_t height[SLOT_COUNT];
+    int32_t width[SLOT_COUNT];
+    int32_t state[SLOT_COUNT];
+    int32_t compared;
+};
+
+// The one snapshot of the process.
+extern DisplaySnapshotState DisplaySnapshot;
+
+// Every field to zero: null addresses, empty states, compared 0. Each pane
+// does this when it is constructed.
+void ClearSnapshot();
+
+// Copies the slot descriptions (addresses, not pixels) from the store and
+// sets compared to 0. Taken after every successful load.
+void TakeSnapshot();

@@ -1,0 +1,29 @@
+#include "store/ImageStore.h"
+
+#include "store/PixelAllocator.h"
+
+ImageStoreState ImageStore{};
+
+bool AllocateSlotBlock(int slot, std::size_t bytes)
+{
+    ImageStore.pixels[slot] = CurrentPixelAllocator().allocate(bytes);
+    ImageStore.blockBytes[slot] = ImageStore.pixels[slot] != nullptr ? bytes : 0;
+    return ImageStore.pixels[slot] != nullptr;
+}
+
+void ReleaseSlotBlock(int slot)
+{
+    if (ImageStore.pixels[slot] != nullptr)
+        CurrentPixelAllocator().release(ImageStore.pixels[slot], ImageStore.blockBytes[slot]);
+    ImageStore.pixels[slot] = nullptr;
+    ImageStore.blockBytes[slot] = 0;
+}
+
+void ResetImageStoreForTest()
+{
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        ReleaseSlotBlock(slot);
+    ImageStore = ImageStoreState{};
+    ImageStore.luminanceThreshold = 10;
+    ImageStore.rangeThreshold = 1;
+}

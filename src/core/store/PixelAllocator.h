@@ -1,0 +1,30 @@
+#pragma once
+// Where the store's pixel blocks come from. The default allocator hands out
+// zero-filled memory; large blocks are mapped on huge pages, because the first
+// touch of fresh 4 KiB pages dominates the cost of big images. Tests install
+// their own allocator to make allocations fail.
+
+#include <cstddef>
+#include <cstdint>
+
+class PixelAllocator {
+public:
+    virtual ~PixelAllocator() = default;
+    // A zero-filled block of `bytes`, or null when it cannot be had. A request
+    // for 0 bytes gives a valid, non-null block.
+    virtual uint8_t* allocate(std::size_t bytes) = 0;
+    // Gives back a block that allocate(bytes) returned.
+    virtual void release(uint8_t* block, std::size_t bytes) = 0;
+};
+
+// The system allocator described above.
+PixelAllocator& SystemPixelAllocator();
+
+// The allocator the store uses now.
+PixelAllocator& CurrentPixelAllocator();
+
+// Installs `allocator` for the store's next requests and releases; null
+// restores the system allocator. An allocator installed by a test hands its
+// successful requests on to SystemPixelAllocator(), so a block may be given
+// back whichever of the two is installed at that time.
+void SetPixelAllocator(PixelAllocator* allocator);

@@ -1,0 +1,121 @@
+#include "FaultInjection.h"
+
+#include <algorithm>
+
+FailingAllocator::FailingAllocator(std::function<bool(int, std::size_t)> fails) : m_fails(std::move(fails))
+{
+    SetPixelAllocator(this);
+}
+
+FailingAllocator::~FailingAllocator()
+{
+    SetPixelAllocator(nullptr);
+}
+
+uint8_t* FailingAllocator::allocate(std::size_t bytes)
+{
+    m_lastRequest = bytes;
+    if (m_fails(m_requests++, bytes))
+        return nullptr;
+    return SystemPixelAllocator().allocate(bytes);
+}
+
+void FailingAllocator::release(uint8_t* block, std::size_t bytes)
+{
+    SystemPixelAllocator().release(block, bytes);
+}
+
+namespace {
+
+class CountingFile : public InputFile {
+public:
+    CountingFile(std::unique_ptr<InputFile> inner, FaultyFileOpener& owner)
+        : m_inner(std::move(inner)), m_owner(owner)
+    {
+    }
+    int64_t length() override { return m_inner->length(); }
+    bool seek(int64_t position) override
+    {
+        if (m_owner.fails("seek", m_owner.seeks++))
+            return false;
+        return m_inner->seek(position);
+    }
+    int64_t read(void* buffer, int64_t bytes) override
+    {
+        if (m_owner.fails("read", m_owner.reads++))
+            return -1;
+        return m_inner->read(buffer, bytes);
+    }
+
+private:
+    std::unique_ptr<InputFile> m_inner;
+    FaultyFileOpener& m_owner;
+};
+
+} // namespace
+
+FaultyFileOpener::FaultyFileOpener(std::function<bool(const std::string&, int)> f) : fails(std::move(f))
+{
+    SetFileOpener(this);
+}
+
+FaultyFileOpener::~FaultyFileOpener()
+{
+    SetFileOpener(nullptr);
+}
+
+std::unique_ptr<InputFile> FaultyFileOpener::open(const std::string& path)
+{
+    std::unique_ptr<InputFile> inner = SystemFileOpener().open(path);
+    if (!inner)
+        return nullptr;
+    ++opened;
+    return std::make_unique<CountingFile>(std::move(inner), *this);
+}
+
+namespace {
+
+class MemoryFile : public InputFile {
+public:
+    MemoryFile(const std::vector<uint8_t>& bytes, int64_t length) : m_bytes(bytes), m_length(length) {}
+    int64_t length() override { return m_length; }
+    bool seek(int64_t position) override
+    {
+        if (position < 0)
+            return false;
+        m_position = position;
+        return true;
+    }
+    int64_t read(void* buffer, int64_t bytes) override
+    {
+        const int64_t size = static_cast<int64_t>(m_bytes.size());
+        const int64_t count = m_position >= size ? 0 : std::min(bytes, size - m_position);
+        if (count > 0)
+            std::copy_n(m_bytes.begin() + m_position, count, static_cast<uint8_t*>(buffer));
+        m_position += count;
+        return count;
+    }
+
+private:
+    const std::vector<uint8_t>& m_bytes;
+    int64_t m_length;
+    int64_t m_position = 0;
+};
+
+} // namespace
+
+MemoryFileOpener::MemoryFileOpener(std::vector<uint8_t> bytes, int64_t claimedLength)
+    : m_bytes(std::move(bytes)), m_claimedLength(claimedLength < 0 ? static_cast<int64_t>(m_bytes.size()) : claimedLength)
+{
+    SetFileOpener(this);
+}
+
+MemoryFileOpener::~MemoryFileOpener()
+{
+    SetFileOpener(nullptr);
+}
+
+std::unique_ptr<InputFile> MemoryFileOpener::open(const std::string&)
+{
+    return std::make_unique<MemoryFile>(m_bytes, m_claimedLength);
+}
