@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Ortlan and runs every test: the whole suite
+# in a release build, then the core and command-line tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth
+
+configure build "${ORTLAN_MAIN_OPTIONS[@]}"
+build build
+say "Running the tests (release build)"
+ctest --test-dir "$ORTLAN_ROOT/build" --output-on-failure --parallel "$(nproc)"
+
+# A sanitizer report aborts the test that made it, so any finding fails the run.
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORTLAN_SANITIZE=ON -DORTLAN_BUILD_GUI=OFF \
+  -DORTLAN_BUILD_TESTS=ON -DORTLAN_BUILD_BENCH=OFF
+build build-asan
+say "Running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir "$ORTLAN_ROOT/build-asan" --output-on-failure --parallel "$(nproc)"
+
+say "All tests passed"
