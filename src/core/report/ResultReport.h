@@ -1,0 +1,13 @@
+#pragma once
+// The text of the result report: seven lines, each ending in "\r\n", UTF-8.
+
+#include <cstdint>
+#include <string>
+
+// The match rate in percent, cut (not rounded) to hundredths, computed in
+// double precision in a fixed order: matched * 100 (exact, 64-bit), / total,
+// * 100.0, truncated, / 100.0.
+double MatchRate(int32_t matched, int32_t total);
+
+// The report for a map of width x height pixels of which `matched` matched.
+std::string BuildResultReport(int32_t width, int32_t height, int32_t matched);
