@@ -122,6 +122,11 @@ COrtlanDoc::LoadOutcome COrtlanDoc::loadBmp(int slot, const std::string& path)
         // bottom-up file (positive height), the first of a top-down one.
         const int64_t storedRow = m_nHeight > 0 ? m_nRows - 1 - i : i;
         const int64_t position = int64_t{m_nDataOffset} + storedRow * m_nLineBytes;
+        // A row that starts at or past the end of the file would read nothing:
+        // it stays zero without a seek or a read, so a tiny file claiming
+        // millions of rows loads at once.
+        if (position >= length)
+            continue;
         // A short read (a file that ends early) is no error: the bytes it did
         // not supply stay zero, as the fresh buffer holds them.
         if (!file->seek(position) || file->read(pixels + i * rowBytes, rowBytes) < 0) {

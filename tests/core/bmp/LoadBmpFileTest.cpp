@@ -332,6 +332,22 @@ TEST_F(LoadBmpFileTest, OffsetsPastTheEndReadNothing)
     platform.clear();
 }
 
+TEST_F(LoadBmpFileTest, RowsPastTheEndOfTheFileAreNotRead)
+{
+    // 54 bytes claiming one column and 200 million rows: nothing to read, so
+    // no seek and no read happen, and every row is zero.
+    FaultyFileOpener counting([](const std::string&, int) { return false; });
+    TempFile file(BmpBytes(0, 0, {}, BmpOptions().withWidthField(1).withHeightField(-200000000)));
+    ASSERT_EQ(doc->LoadBmpFile(SLOT_FIRST, file.path()), 1);
+    EXPECT_EQ(counting.seeks, 0);
+    EXPECT_EQ(ImageStore.height[SLOT_FIRST], 200000000);
+    EXPECT_EQ(doc->m_nDataSize[SLOT_FIRST], 600000000);
+    const uint8_t* pixels = ImageStore.pixels[SLOT_FIRST];
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[599999999], 0);
+    platform.clear();
+}
+
 TEST_F(LoadBmpFileTest, RowsPastTwoGibibytesAreReadFromTheirOwnPositions)
 {
     // A sparse file: 3 top-down rows of one pixel starting 16 bytes before
