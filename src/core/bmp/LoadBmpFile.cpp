@@ -1,6 +1,7 @@
 // The BMP reader: an uncompressed 24-bit BMP file, bottom-up or top-down,
 // into an image slot of the store.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -116,19 +117,22 @@ COrtlanDoc::LoadOutcome COrtlanDoc::loadBmp(int slot, const std::string& path)
     WaitCursor cursor(m_platform);
     const int64_t rowBytes = ImageStore.rowBytes[slot];
     uint8_t* const pixels = ImageStore.pixels[slot];
-    // Rows of zero bytes are not read at all: no seek, no read.
-    for (int64_t i = 0; rowBytes > 0 && i < m_nRows; ++i) {
-        // Buffer row 0 is the top row of the picture: the last stored row of a
-        // bottom-up file (positive height), the first of a top-down one.
-        const int64_t storedRow = m_nHeight > 0 ? m_nRows - 1 - i : i;
+    // Only stored rows 0 .. storedEnd - 1 start before the end of the file. The
+    // others would read nothing: they stay zero, as the fresh buffer holds
+    // them, without a seek or a read, so a tiny file claiming millions of
+    // rows loads at once. Rows of zero bytes are not read at all.
+    const int64_t storedEnd = rowBytes == 0 || length <= m_nDataOffset
+                                  ? 0
+                                  : std::min(m_nRows, (length - m_nDataOffset + m_nLineBytes - 1) / m_nLineBytes);
+    // Buffer row 0 is the top row of the picture: the last stored row of a
+    // bottom-up file (positive height), the first of a top-down one.
+    const bool bottomUp = m_nHeight > 0;
+    const int64_t firstRow = bottomUp ? m_nRows - storedEnd : 0;
+    const int64_t endRow = bottomUp ? m_nRows : storedEnd;
+    for (int64_t i = firstRow; i < endRow; ++i) {
+        const int64_t storedRow = bottomUp ? m_nRows - 1 - i : i;
         const int64_t position = int64_t{m_nDataOffset} + storedRow * m_nLineBytes;
-        // A row that starts at or past the end of the file would read nothing:
-        // it stays zero without a seek or a read, so a tiny file claiming
-        // millions of rows loads at once.
-        if (position >= length)
-            continue;
-        // A short read (a file that ends early) is no error: the bytes it did
-        // not supply stay zero, as the fresh buffer holds them.
+        // A short read (a file that ends inside the row) is no error either.
         if (!file->seek(position) || file->read(pixels + i * rowBytes, rowBytes) < 0) {
             ReleaseSlotBlock(slot);
             ImageStore.state[slot] = SLOT_EMPTY;

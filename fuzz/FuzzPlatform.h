@@ -1,0 +1,44 @@
+#pragma once
+// A quiet Platform for the fuzz targets: it answers nothing, counts what the
+// document asked for, and lets the target check the rules every run must keep.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Platform.h"
+
+class FuzzPlatform final : public Platform {
+public:
+    int messages = 0;
+    int waitDepth = 0;
+    int rebuilds = 0;
+
+    void messageBox(const std::string&) override { ++messages; }
+    void reportFileError(const std::string&) override { ++messages; }
+    void beginWaitCursor() override { ++waitDepth; }
+    void endWaitCursor() override
+    {
+        if (--waitDepth < 0)
+            fail("the wait cursor was ended more often than begun");
+    }
+    void enableCompareMenu() override {}
+    void setTitle(const std::string&) override {}
+    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
+    bool runSettingsDialog(int&, int&) override { return false; }
+    void runResultDialog() override {}
+    void rebuildOffscreen(int) override { ++rebuilds; }
+    void paintOffscreen(int) override {}
+    void updateAllViews() override {}
+
+    [[noreturn]] static void fail(const char* what)
+    {
+        std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+        std::abort();
+    }
+};
+
+inline void FuzzCheck(bool condition, const char* what)
+{
+    if (!condition)
+        FuzzPlatform::fail(what);
+}

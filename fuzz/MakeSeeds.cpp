@@ -1,0 +1,64 @@
+// Writes the seed corpus of the fuzz targets: one tiny BMP for every header
+// variant the tests use, good and bad.
+//   ortlan_fuzz_seeds OUTDIR
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BmpBuilder.h"
+
+namespace {
+
+std::vector<uint8_t> cut(std::vector<uint8_t> bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    const auto g = [](int w, int h) { return GradientPixels(w, h); };
+    const std::vector<uint8_t> plain = BmpBytes(2, 2, g(2, 2));
+    std::vector<uint8_t> notBm(20, 'x');
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {
+        {"plain-2x2", plain},
+        {"one-pixel", BmpBytes(1, 1, g(1, 1))},
+        {"width-4", BmpBytes(4, 3, g(4, 3))},
+        {"width-5", BmpBytes(5, 3, g(5, 3))},
+        {"top-down", BmpBytes(3, 3, g(3, 3), BmpOptions().withTopDown())},
+        {"long-info-header", BmpBytes(3, 2, g(3, 2), BmpOptions().withInfoHeaderSize(124).withOffBits(200))},
+        {"colour-table-gap", BmpBytes(2, 2, g(2, 2), BmpOptions().withOffBits(54 + 64))},
+        {"compressed-field", BmpBytes(2, 2, g(2, 2), BmpOptions().withCompression(3))},
+        {"cut-short", BmpBytes(4, 4, g(4, 4), BmpOptions().withCutAt(70))},
+        {"no-rows", BmpBytes(0, 0, {}, BmpOptions().withWidthField(5).withHeightField(0))},
+        {"no-columns", BmpBytes(0, 0, {}, BmpOptions().withWidthField(0).withHeightField(7))},
+        {"negative-width", BmpBytes(0, 0, {}, BmpOptions().withWidthField(-4).withHeightField(3))},
+        {"huge", BmpBytes(0, 0, {}, BmpOptions().withWidthField(46000).withHeightField(46000))},
+        {"offset-negative", BmpBytes(2, 2, g(2, 2), BmpOptions().withOffBits(0x80000000u))},
+        {"offset-zero", BmpBytes(2, 2, g(2, 2), BmpOptions().withOffBits(0))},
+        {"bits-32", BmpBytes(2, 2, g(2, 2), BmpOptions().withBitCount(32))},
+        {"bits-8", BmpBytes(2, 2, g(2, 2), BmpOptions().withBitCount(8))},
+        {"thirteen-bytes", cut(plain, 13)},
+        {"twenty-bytes-bm", cut(plain, 20)},
+        {"twenty-bytes-other", notBm},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream file(out + "/" + name + ".bmp", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file) {
+            std::fprintf(stderr, "cannot write %s/%s.bmp\n", out.c_str(), name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
