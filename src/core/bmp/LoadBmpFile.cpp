@@ -44,9 +44,12 @@ bool COrtlanDoc::setSlotGeometry(int slot)
     m_nHeight = m_bmiHeader.biHeight;
     m_nRows = std::llabs(int64_t{m_nHeight});
 
+    // Each factor is checked before the product is formed: two factors just
+    // under 2^33 and 2^31 would overflow even 64 bits.
     const int64_t rowBytes = 3 * int64_t{m_nWidth};
-    const int64_t dataSize = rowBytes * m_nRows;
-    const bool fits = rowBytes >= 0 && rowBytes <= kInt32Max && m_nRows <= kInt32Max && dataSize <= kInt32Max;
+    const bool factorsFit = rowBytes >= 0 && rowBytes <= kInt32Max && m_nRows <= kInt32Max;
+    const int64_t dataSize = factorsFit ? rowBytes * m_nRows : 0;
+    const bool fits = factorsFit && dataSize <= kInt32Max;
     ImageStore.width[slot] = fits ? m_nWidth : 0;
     ImageStore.height[slot] = fits ? static_cast<int32_t>(m_nRows) : 0;
     ImageStore.rowBytes[slot] = fits ? static_cast<int32_t>(rowBytes) : 0;

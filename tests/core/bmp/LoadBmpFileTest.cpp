@@ -241,6 +241,9 @@ TEST_F(LoadBmpFileTest, GeometryThatDoesNotFitIsRefusedBeforeAnyAllocation)
         {"row length past 2^31", 715827883, 0},
         {"most negative height, no columns", 0, INT32_MIN},
         {"buffer just over 2^31 - 1", 1, 715827883},
+        // Found by fuzzing: 3 x width x rows overflowed even 64 bits.
+        {"width and rows both near 2^31", INT32_MAX - 8, INT32_MIN + 8},
+        {"largest width and row count", INT32_MAX, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
