@@ -52,7 +52,7 @@ std::vector<uint8_t> BmpBytes(int width, int height, const std::vector<Bgr>& pix
     out[1] = 'M';
     put32(out, 2, static_cast<uint32_t>(out.size()));
     put32(out, 10, offBits);
-    put32(out, 14, options.infoHeaderSize);
+    put32(out, 14, options.infoSizeField.value_or(options.infoHeaderSize));
     put32(out, 18, static_cast<uint32_t>(options.widthField.value_or(width)));
     put32(out, 22, static_cast<uint32_t>(options.heightField.value_or(options.topDown ? -height : height)));
     put16(out, 26, 1);

@@ -17,6 +17,7 @@ struct BmpOptions {
     uint16_t bitCount = 24;
     uint32_t infoHeaderSize = 40;      // bytes written for the info header (at least 40)
     std::optional<uint32_t> offBits;   // default: right after the info header
+    std::optional<uint32_t> infoSizeField; // biSize as written, when it differs from infoHeaderSize
     std::optional<int32_t> widthField; // header values that differ from the pixels given
     std::optional<int32_t> heightField;
     uint32_t compression = 0;
@@ -26,6 +27,7 @@ struct BmpOptions {
     BmpOptions& withBitCount(uint16_t v) { bitCount = v; return *this; }
     BmpOptions& withInfoHeaderSize(uint32_t v) { infoHeaderSize = v; return *this; }
     BmpOptions& withOffBits(uint32_t v) { offBits = v; return *this; }
+    BmpOptions& withInfoSizeField(uint32_t v) { infoSizeField = v; return *this; }
     BmpOptions& withWidthField(int32_t v) { widthField = v; return *this; }
     BmpOptions& withHeightField(int32_t v) { heightField = v; return *this; }
     BmpOptions& withCompression(uint32_t v) { compression = v; return *this; }

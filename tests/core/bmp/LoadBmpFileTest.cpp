@@ -174,6 +174,8 @@ TEST_F(LoadBmpFileTest, HeaderVariantsThatStillLoad)
         {"colour table gap", BmpOptions().withOffBits(54 + 1024)},
         {"compression field ignored", BmpOptions().withCompression(3)},
         {"top-down with gap", BmpOptions().withTopDown(true).withOffBits(70)},
+        {"info header size 0", BmpOptions().withInfoSizeField(0)},
+        {"info header size 2^31", BmpOptions().withInfoSizeField(0x80000000u)},
     };
     for (const auto& [name, options] : variants) {
         SCOPED_TRACE(name);
@@ -244,6 +246,9 @@ TEST_F(LoadBmpFileTest, GeometryThatDoesNotFitIsRefusedBeforeAnyAllocation)
         // Found by fuzzing: 3 x width x rows overflowed even 64 bits.
         {"width and rows both near 2^31", INT32_MAX - 8, INT32_MIN + 8},
         {"largest width and row count", INT32_MAX, INT32_MIN},
+        {"one column, most rows", 1, INT32_MAX},
+        {"one column, most negative height", 1, INT32_MIN},
+        {"most negative width and height", INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +279,50 @@ TEST_F(LoadBmpFileTest, LargestBufferThatFitsIsRequested)
     EXPECT_EQ(ImageStore.width[SLOT_FIRST], 715827882);
     EXPECT_EQ(ImageStore.rowBytes[SLOT_FIRST], 2147483646);
     EXPECT_EQ(doc->m_nDataSize[SLOT_FIRST], 2147483646);
+}
+
+TEST_F(LoadBmpFileTest, BufferJustUnderTwoGibibytesLoadsZeroFilledAndIsGivenBack)
+{
+    // 54 bytes claiming one row of 2^31 - 2 bytes: it loads as an image with
+    // nothing read, and the next load gives the whole block back.
+    int64_t outstanding = 0;
+    struct Tracking : FailingAllocator {
+        int64_t* outstanding;
+        explicit Tracking(int64_t* o) : FailingAllocator([](int, std::size_t) { return false; }), outstanding(o) {}
+        uint8_t* allocate(std::size_t bytes) override
+        {
+            *outstanding += static_cast<int64_t>(bytes);
+            return FailingAllocator::allocate(bytes);
+        }
+        void release(uint8_t* block, std::size_t bytes) override
+        {
+            *outstanding -= static_cast<int64_t>(bytes);
+            FailingAllocator::release(block, bytes);
+        }
+    } tracking(&outstanding);
+
+    TempFile huge(BmpBytes(0, 0, {}, BmpOptions().withWidthField(715827882).withHeightField(1)), "huge.bmp");
+    ASSERT_EQ(doc->LoadBmpFile(SLOT_FIRST, huge.path()), 1);
+    EXPECT_EQ(doc->m_nDataSize[SLOT_FIRST], 2147483646);
+    EXPECT_EQ(outstanding, 2147483646);
+    const uint8_t* pixels = ImageStore.pixels[SLOT_FIRST];
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[1073741823], 0);
+    EXPECT_EQ(pixels[2147483645], 0);
+
+    TempFile small(BmpBytes(1, 1, GradientPixels(1, 1)), "small.bmp");
+    ASSERT_EQ(doc->LoadBmpFile(SLOT_FIRST, small.path()), 1);
+    EXPECT_EQ(outstanding, 3);
+    platform.clear();
+}
+
+TEST_F(LoadBmpFileTest, DataOffsetZeroReadsTheHeadersAsPixels)
+{
+    const std::vector<uint8_t> bytes = BmpBytes(2, 1, GradientPixels(2, 1), BmpOptions().withOffBits(0));
+    TempFile file(bytes);
+    ASSERT_EQ(doc->LoadBmpFile(SLOT_FIRST, file.path()), 1);
+    EXPECT_EQ(slotBytes(SLOT_FIRST), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6));
+    platform.clear();
 }
 
 TEST_F(LoadBmpFileTest, FailedSlotAllocationLosesTheOldImageButRefreshesNothing)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "BmpBuilder.h"
 #include "DocFixture.h"
@@ -44,6 +48,23 @@ TEST_F(LoadCommandsTest, CancelledDialogChangesNothing)
     doc->OnFileOpen2(); // unscripted: cancelled too
     EXPECT_EQ(platform.takeCalls(), (std::vector<std::string>{"chooseFile", "chooseFile"}));
     EXPECT_EQ(ImageStore.pixels[SLOT_FIRST], buffer);
+    EXPECT_EQ(ImageStore.state[SLOT_SECOND], SLOT_EMPTY);
+}
+
+TEST_F(LoadCommandsTest, FileThatVanishesOrLocksAfterChoosingFailsSilently)
+{
+    TempDir dir;
+    const std::string vanished = dir.write("gone.bmp", BmpBytes(2, 2, GradientPixels(2, 2)));
+    const std::string locked = dir.write("locked.bmp", BmpBytes(2, 2, GradientPixels(2, 2)));
+    platform.fileAnswers = {vanished, locked};
+    std::remove(vanished.c_str()); // chosen, then removed before the load
+    doc->OnFileOpen();
+    chmod(locked.c_str(), 0); // chosen, then made unreadable
+    if (access(locked.c_str(), R_OK) != 0) // root reads it anyway
+        doc->OnFileOpen2();
+    for (const std::string& call : platform.takeCalls())
+        EXPECT_EQ(call, "chooseFile");
+    EXPECT_EQ(ImageStore.state[SLOT_FIRST], SLOT_EMPTY);
     EXPECT_EQ(ImageStore.state[SLOT_SECOND], SLOT_EMPTY);
 }
 
