@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ortlan and runs every test: the whole suite
 # in a release build, then the core and command-line tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded fuzzing run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
@@ -20,5 +20,8 @@ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORTLAN_SANITIZE=ON -DORTLAN_BUIL
 build build-asan
 say "Running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir "$ORTLAN_ROOT/build-asan" --output-on-failure --parallel "$(nproc)"
+
+# The fuzz targets, about a minute each.
+"$ORTLAN_ROOT/scripts/fuzz.sh" 60
 
 say "All tests passed"
