@@ -1,0 +1,30 @@
+#pragma once
+// The command ids of the menu and the keys. The program's own commands are
+// 32771 to 32776; the others keep the numbers of the standard commands they
+// stand for, so that one table can name every command.
+
+enum CommandId : int {
+    ID_FILE_OPEN2 = 32771,
+    ID_FILE_SETTING = 32772,
+    ID_COMPARE_RESULT = 32773,
+    ID_COMPARE_SIMPLE = 32774,
+    ID_COMPARE_FUZZY1 = 32775,
+    ID_COMPARE_FUZZY2 = 32776,
+
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_STATUS_BAR = 59393,
+};

@@ -1,0 +1,113 @@
+#include "app/QtPlatform.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QStringList>
+
+#include "app/MessageBoxes.h"
+#include "app/Strings.h"
+#include "dialogs/COrtlanResult.h"
+#include "dialogs/COrtlanSet.h"
+#include "view/CMainFrame.h"
+#include "view/COrtlanView1.h"
+#include "view/COrtlanView2.h"
+#include "view/COrtlanView3.h"
+#include "view/COrtlanView4.h"
+
+void QtPlatform::messageBox(const std::string& text)
+{
+    ShowWarningBox(m_frame, QString::fromStdString(text));
+}
+
+void QtPlatform::reportFileError(const std::string& text)
+{
+    ShowErrorBox(m_frame, QString::fromStdString(text));
+}
+
+void QtPlatform::beginWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtPlatform::endWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void QtPlatform::enableCompareMenu()
+{
+    if (m_frame)
+        m_frame->EnableCompareMenu();
+}
+
+void QtPlatform::setTitle(const std::string& title)
+{
+    if (m_frame)
+        m_frame->SetTitle(QFile::decodeName(QByteArray::fromStdString(title)));
+}
+
+std::optional<std::string> QtPlatform::chooseFileToOpen()
+{
+    QFileDialog dialog(m_frame);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QString::fromUtf8(ui::kFilterBitmap), QString::fromUtf8(ui::kFilterAll)});
+    dialog.selectNameFilter(QString::fromUtf8(ui::kFilterBitmap));
+    dialog.setDefaultSuffix(QString::fromUtf8(ui::kDefaultSuffix));
+    dialog.selectFile(QString::fromUtf8(ui::kInitialFileName));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(files.front()).toStdString();
+}
+
+bool QtPlatform::runSettingsDialog(int& luminance, int& range)
+{
+    COrtlanSet dialog(m_frame);
+    dialog.m_nLuminance = luminance;
+    dialog.m_nRange = range;
+    if (dialog.DoModal() != QDialog::Accepted)
+        return false;
+    luminance = dialog.m_nLuminance;
+    range = dialog.m_nRange;
+    return true;
+}
+
+void QtPlatform::runResultDialog()
+{
+    COrtlanResult dialog(m_frame);
+    dialog.DoModal();
+}
+
+void QtPlatform::rebuildOffscreen(int pane)
+{
+    switch (pane) {
+    case 1: COrtlanView1::RebuildOffscreen(); break;
+    case 2: COrtlanView2::RebuildOffscreen(); break;
+    case 3: COrtlanView3::RebuildOffscreen(); break;
+    case 4: COrtlanView4::RebuildOffscreen(); break;
+    default: break;
+    }
+}
+
+void QtPlatform::paintOffscreen(int pane)
+{
+    switch (pane) {
+    case 1: COrtlanView1::PaintOffscreen(); break;
+    case 2: COrtlanView2::PaintOffscreen(); break;
+    case 3: COrtlanView3::PaintOffscreen(); break;
+    case 4: COrtlanView4::PaintOffscreen(); break;
+    default: break;
+    }
+}
+
+void QtPlatform::updateAllViews()
+{
+    if (m_frame)
+        m_frame->UpdateAllViews();
+}

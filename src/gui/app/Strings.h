@@ -1,0 +1,86 @@
+#pragma once
+// Every text the desktop application shows of its own, in one place (UTF-8).
+// The core's messages live in doc/Messages.h; these are the window's.
+
+namespace ui {
+
+// The application name: the caption of every message box.
+inline constexpr char kAppName[] = "Ortlan";
+// The document's name before any image is loaded.
+inline constexpr char kUntitled[] = "Untitled";
+// Between the document's title and the application name in the caption.
+inline constexpr char kCaptionSeparator[] = " - ";
+
+// The status bar's idle text and its three key-state indicators.
+inline constexpr char kReady[] = "レディ";
+inline constexpr char kIndicatorCaps[] = "CAP";
+inline constexpr char kIndicatorNum[] = "NUM";
+inline constexpr char kIndicatorScroll[] = "SCRL";
+
+// Menu bar popups, left to right.
+inline constexpr char kMenuFile[] = "ファイル(&F)";
+inline constexpr char kMenuCompare[] = "比較(&C)";
+inline constexpr char kMenuView[] = "表示(&V)";
+inline constexpr char kMenuReserve[] = "Reserve";
+inline constexpr char kMenuHelp[] = "ヘルプ(&H)";
+inline constexpr char kMenuEdit[] = "編集(&E)";
+
+// Menu items; the text after the tab is set in the right-hand column.
+inline constexpr char kItemOpen[] = "開く...\tCtrl+O(&O)";
+inline constexpr char kItemOpen2[] = "開く2\t(&2)";
+inline constexpr char kItemSetting[] = "設定\t(&S)";
+inline constexpr char kItemExit[] = "アプリケーションの終了(&X)";
+inline constexpr char kItemCompareSimple[] = "単純比較(&C)";
+inline constexpr char kItemCompareFuzzy1[] = "あいまい比較1(&1)";
+inline constexpr char kItemCompareFuzzy2[] = "あいまい比較2(&2)";
+inline constexpr char kItemCompareResult[] = "結果(&R)";
+inline constexpr char kItemStatusBar[] = "ステータス バー(&S)";
+inline constexpr char kItemUndo[] = "元に戻す\tCtrl+Z(&U)";
+inline constexpr char kItemCut[] = "切り取り\tCtrl+X(&T)";
+inline constexpr char kItemCopy[] = "コピー\tCtrl+C(&C)";
+inline constexpr char kItemPaste[] = "貼り付け\tCtrl+V(&P)";
+inline constexpr char kItemNew[] = "新規作成\tCtrl+N(&N)";
+inline constexpr char kItemSave[] = "上書き保存\tCtrl+S(&S)";
+inline constexpr char kItemSaveAs[] = "名前を付けて保存(&A)...";
+inline constexpr char kItemPrint[] = "印刷...\tCtrl+P(&P)";
+inline constexpr char kItemPrintPreview[] = "印刷プレビュー(&V)";
+inline constexpr char kItemPrintSetup[] = "プリンタの設定(&R)...";
+inline constexpr char kItemAbout[] = "バージョン情報 Ortlan(&A)...";
+
+// Status-bar prompts of the commands that have one.
+inline constexpr char kPromptOpen[] = "既存のファイルを開く";
+inline constexpr char kPromptExit[] = "アプリケーションを終了し、ファイルの保存を指示";
+inline constexpr char kPromptStatusBar[] = "ステータス バーの 表示/非表示";
+inline constexpr char kPromptAbout[] = "プログラム情報、バージョン、著作権を表示します。";
+
+// The open-file dialog.
+inline constexpr char kFilterBitmap[] = "bitmap files(*.bmp)";
+inline constexpr char kFilterAll[] = "全て(*.*)";
+inline constexpr char kDefaultSuffix[] = "bmp";
+inline constexpr char kInitialFileName[] = "*.bmp";
+
+// The about box.
+inline constexpr char kAboutCaption[] = "バージョン情報 Ortlan";
+inline constexpr char kAboutVersion[] = "Ortlan Version 1.0";
+inline constexpr char kAboutSecondLine[] = "2 枚の BMP 画像を 1 画素ずつ比較します";
+
+// The settings dialog.
+inline constexpr char kSettingsCaption[] = "設定";
+inline constexpr char kLabelLuminance[] = "輝度閾値：";
+inline constexpr char kLabelRange[] = "範囲閾値：";
+inline constexpr char kButtonOk[] = "OK";
+inline constexpr char kButtonCancel[] = "キャンセル";
+// Validation messages; %1 and %2 are the bounds.
+inline constexpr char kEnterInteger[] = "Please enter an integer.";
+inline constexpr char kEnterIntegerBetween[] = "Please enter an integer between %1 and %2.";
+
+// The result report dialog.
+inline constexpr char kResultCaption[] = "比較結果";
+
+// A pane whose offscreen image could not be allocated says so in its corner.
+inline constexpr char kPaneNoMemory[] = "表示用のメモリを確保できません";
+
+// A file named on the command line that cannot be opened.
+inline constexpr char kFailedToOpenDocument[] = "Failed to open document.";
+
+} // namespace ui
