@@ -262,6 +262,10 @@ uint32_t ReferenceColour(Rule rule, const DisplaySnapshotState& s, int x, int y)
 struct RandomCase {
     int bytesPerPixel; // 3: the fast path; 4: the generic one
     int width;
+    friend void PrintTo(const RandomCase& c, std::ostream* os)
+    {
+        *os << c.bytesPerPixel << " bytes a pixel, width " << c.width;
+    }
 };
 
 class PaneRenderersRandom : public ::testing::TestWithParam<RandomCase> {};
