@@ -1,0 +1,160 @@
+#include "GuiTestSupport.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace guitest {
+
+namespace {
+
+void put16(QByteArray& out, int at, uint32_t value)
+{
+    out[at] = static_cast<char>(value & 0xFF);
+    out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(QByteArray& out, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString writeBmp(const QTemporaryDir& dir, const QString& name, int width, int height,
+                 const std::function<Rgb(int, int)>& pixel)
+{
+    const int lineBytes = (width * 3 + 3) / 4 * 4;
+    QByteArray bytes(54 + lineBytes * height, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+    put32(bytes, 10, 54);
+    put32(bytes, 14, 40);
+    put32(bytes, 18, static_cast<uint32_t>(width));
+    put32(bytes, 22, static_cast<uint32_t>(height));
+    put16(bytes, 26, 1);
+    put16(bytes, 28, 24);
+    for (int y = 0; y < height; ++y) {
+        char* row = bytes.data() + 54 + (height - 1 - y) * lineBytes;
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = pixel(x, y);
+            row[3 * x] = static_cast<char>(c.b);
+            row[3 * x + 1] = static_cast<char>(c.g);
+            row[3 * x + 2] = static_cast<char>(c.r);
+        }
+    }
+    return writeFile(dir, name, bytes);
+}
+
+Rgb gradient(int x, int y)
+{
+    return Rgb{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), static_cast<uint8_t>((x + y) * 3)};
+}
+
+Watchdog::Watchdog(int seconds) : m_timer(std::make_unique<QTimer>()), m_fired(std::make_shared<bool>(false))
+{
+    m_timer->setInterval(seconds * 1000);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [timer = m_timer.get(), fired = m_fired] {
+        // Close the top dialog now and look again soon, until none is left.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            *fired = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            timer->setInterval(50);
+        }
+    });
+    m_timer->start();
+}
+
+Watchdog::~Watchdog() = default;
+
+void typeOver(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    if (!text.isEmpty())
+        QTest::keyClicks(edit, text);
+}
+
+bool activate(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void chooseMenuItem(QWidget* window, Qt::Key popup, Qt::Key item)
+{
+    QTest::keyClick(window, popup, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu == nullptr) {
+        QTest::qFail("the menu did not open", __FILE__, __LINE__);
+        return;
+    }
+    QTest::keyClick(menu, item);
+}
+
+QColor widgetPixel(QWidget* widget, int x, int y)
+{
+    return widget->grab().toImage().pixelColor(x, y);
+}
+
+} // namespace guitest
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QMessageBox>
+
+namespace guitest {
+
+void collectMessageBoxes(QObject* owner, std::shared_ptr<QList<SeenBox>> seen)
+{
+    whenModal<QMessageBox>(owner, [owner, seen](QMessageBox* box) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen->append(SeenBox{box->windowTitle(), box->text(), static_cast<int>(box->icon()),
+                             cursor ? static_cast<int>(cursor->shape()) : -1});
+        // Arm again before closing: the next box may follow at once.
+        collectMessageBoxes(owner, seen);
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+} // namespace guitest
+
+namespace guitest {
+
+FailingPixelAllocator::FailingPixelAllocator(std::function<bool(std::size_t)> fails) : m_fails(std::move(fails))
+{
+    SetPixelAllocator(this);
+}
+
+FailingPixelAllocator::~FailingPixelAllocator()
+{
+    SetPixelAllocator(nullptr);
+}
+
+uint8_t* FailingPixelAllocator::allocate(std::size_t bytes)
+{
+    return m_fails(bytes) ? nullptr : SystemPixelAllocator().allocate(bytes);
+}
+
+void FailingPixelAllocator::release(uint8_t* block, std::size_t bytes)
+{
+    SystemPixelAllocator().release(block, bytes);
+}
+
+} // namespace guitest

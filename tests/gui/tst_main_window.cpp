@@ -1,0 +1,637 @@
+// The desktop application driven as a user drives it: menus and keys, the
+// file dialog, drops, comparisons and the report, the panes' pixels and
+// scroll ranges, the status bar.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "app/COrtlanApp.h"
+#include "app/CommandIds.h"
+#include "dialogs/COrtlanResult.h"
+#include "doc/COrtlanDoc.h"
+#include "store/ImageStore.h"
+#include "view/CMainFrame.h"
+#include "view/COrtlanView1.h"
+#include "view/COrtlanView3.h"
+#include "view/COrtlanView4.h"
+#include "view/StaticSplitter.h"
+
+using namespace guitest;
+
+namespace {
+
+const QColor kGrey(192, 192, 192);
+
+QColor rgb(const Rgb& c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+// The second image of the comparison tests: the gradient with one pixel changed.
+Rgb gradientWithHole(int x, int y)
+{
+    return x == 1 && y == 1 ? Rgb{255, 0, 0} : gradient(x, y);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsUntitledWithGreyedMenusAndReady();
+    void menuTextsAreExact_data();
+    void menuTextsAreExact();
+    void splitterStartsAtHalvesAndMovesBothRowsAndColumns();
+    void secondImageFirstThenFirstThroughTheFileDialog();
+    void cancelledDialogChangesNothing();
+    void dropStopsAtTheFirstFileThatLoads();
+    void dropOfAFolderAndABmpOnTheMapPane();
+    void remoteUrlsAreRefused();
+    void compareOpensTheReportAndPaintsTheLowerPanes();
+    void newLoadDisablesResultAndGreysTheLowerPanes();
+    void panesScrollOverTheirOwnExtent();
+    void repaintingAPaneNeverRenders();
+    void statusBarPrompts_data();
+    void statusBarPrompts();
+    void statusBarCommandHidesAndShowsTheBar();
+    void functionKeysMoveTheActivePane();
+    void editAndReserveKeysDoNothing();
+    void aboutBoxShowsIconVersionAndOk();
+    void outOfMemoryBoxShowsTheArrowOverTheBusyCursor();
+    void paneWithoutMemoryStaysGreyAndScrolls();
+    void commandLineFileOpensNoImage();
+    void screenshotOfAllFourPanes();
+
+private:
+    COrtlanView* pane(int n) const { return m_frame->pane(n); }
+    // Loads through a drop on the pane, as the quickest user path.
+    void dropFiles(int paneNumber, const QStringList& paths);
+    bool sendDrop(int paneNumber, const QList<QUrl>& urls);
+    void openThroughDialog(Qt::Key item, const QString& path);
+    // Runs 単純比較 from the menu and returns the report's text.
+    QString compareExactly();
+
+    std::unique_ptr<COrtlanApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QObject* m_scope = nullptr;
+    std::unique_ptr<Watchdog> m_watchdog;
+};
+
+void MainWindowTest::init()
+{
+    m_watchdog = std::make_unique<Watchdog>();
+    m_scope = new QObject(this);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_app = std::make_unique<COrtlanApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("ortlan")}));
+    m_frame = m_app->mainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    QVERIFY(activate(m_frame));
+}
+
+void MainWindowTest::cleanup()
+{
+    delete m_scope;
+    m_scope = nullptr;
+    m_app.reset();
+    m_dir.reset();
+    const bool fired = m_watchdog->fired();
+    m_watchdog.reset();
+    QVERIFY2(!fired, "a modal dialog was left open and had to be closed by the watchdog");
+}
+
+bool MainWindowTest::sendDrop(int paneNumber, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QWidget* target = pane(paneNumber)->viewport();
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+void MainWindowTest::dropFiles(int paneNumber, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    const QString before = m_frame->windowTitle();
+    QVERIFY(sendDrop(paneNumber, urls));
+    // The files load once the drop has returned.
+    QTRY_VERIFY(m_frame->windowTitle() != before);
+}
+
+void MainWindowTest::openThroughDialog(Qt::Key item, const QString& path)
+{
+    auto sawFilters = std::make_shared<QStringList>();
+    whenModal<QFileDialog>(m_scope, [path, sawFilters](QFileDialog* dialog) {
+        *sawFilters = dialog->nameFilters();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QVERIFY(activate(m_frame));
+    chooseMenuItem(m_frame, Qt::Key_F, item);
+    QCOMPARE(*sawFilters, (QStringList{QStringLiteral("bitmap files(*.bmp)"), QStringLiteral("全て(*.*)")}));
+}
+
+QString MainWindowTest::compareExactly()
+{
+    auto text = std::make_shared<QString>();
+    whenModal<COrtlanResult>(m_scope, [text](COrtlanResult* report) {
+        *text = report->resultEdit()->toPlainText();
+        report->okButton()->click();
+    });
+    if (!activate(m_frame))
+        return QStringLiteral("(the window did not become active)");
+    chooseMenuItem(m_frame, Qt::Key_C, Qt::Key_C);
+    return *text;
+}
+
+void MainWindowTest::startsUntitledWithGreyedMenusAndReady()
+{
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Untitled - Ortlan"));
+    const MainMenu& menus = m_frame->menus();
+    QVERIFY(menus.file->menuAction()->isEnabled());
+    QVERIFY(!menus.compare->menuAction()->isEnabled());
+    QVERIFY(menus.view->menuAction()->isEnabled());
+    QVERIFY(!menus.reserve->menuAction()->isEnabled());
+    QVERIFY(menus.help->menuAction()->isEnabled());
+    QCOMPARE(m_frame->messagePane()->text(), QStringLiteral("レディ"));
+    // The offscreen platform cannot tell the lock keys: the indicators stay blank.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_frame->indicator(i)->text().isEmpty());
+    QVERIFY(m_frame->commandAction(ID_VIEW_STATUS_BAR)->isChecked());
+
+    // Alt+C opens nothing while 比較 is greyed.
+    QTest::keyClick(m_frame, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(pane(n)->scrollExtent(), QSize(100, 100));
+        QCOMPARE(widgetPixel(pane(n)->viewport(), 1, 1), kGrey);
+        QCOMPARE(widgetPixel(pane(n)->viewport(), 120, 110), kGrey);
+    }
+    QVERIFY(qobject_cast<COrtlanView1*>(m_frame->splitter()->GetPane(0, 0)));
+    QVERIFY(qobject_cast<COrtlanView3*>(m_frame->splitter()->GetPane(1, 0)));
+}
+
+void MainWindowTest::menuTextsAreExact_data()
+{
+    QTest::addColumn<int>("popup");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("ファイル") << 0
+                          << QStringList{"開く...\tCtrl+O(&O)", "開く2\t(&2)", "", "設定\t(&S)", "",
+                                         "アプリケーションの終了(&X)"};
+    QTest::newRow("比較") << 1 << QStringList{"単純比較(&C)", "あいまい比較1(&1)", "あいまい比較2(&2)", "", "結果(&R)"};
+    QTest::newRow("表示") << 2 << QStringList{"ステータス バー(&S)"};
+    QTest::newRow("Reserve") << 3
+                             << QStringList{"編集(&E)", "新規作成\tCtrl+N(&N)", "上書き保存\tCtrl+S(&S)",
+                                            "名前を付けて保存(&A)...", "", "印刷...\tCtrl+P(&P)",
+                                            "印刷プレビュー(&V)", "プリンタの設定(&R)..."};
+    QTest::newRow("ヘルプ") << 4 << QStringList{"バージョン情報 Ortlan(&A)..."};
+}
+
+void MainWindowTest::menuTextsAreExact()
+{
+    QFETCH(int, popup);
+    QFETCH(QStringList, items);
+    const QStringList titles{"ファイル(&F)", "比較(&C)", "表示(&V)", "Reserve", "ヘルプ(&H)"};
+    const QList<QAction*> bar = m_frame->menuBar()->actions();
+    QCOMPARE(bar.size(), titles.size());
+    QCOMPARE(bar.at(popup)->text(), titles.at(popup));
+    QStringList texts;
+    for (QAction* action : bar.at(popup)->menu()->actions())
+        texts.append(action->isSeparator() ? QString() : action->text());
+    QCOMPARE(texts, items);
+    if (popup == 3) {
+        QStringList edit;
+        for (QAction* action : bar.at(3)->menu()->actions().at(0)->menu()->actions())
+            edit.append(action->isSeparator() ? QString() : action->text());
+        QCOMPARE(edit, (QStringList{"元に戻す\tCtrl+Z(&U)", "", "切り取り\tCtrl+X(&T)", "コピー\tCtrl+C(&C)",
+                                    "貼り付け\tCtrl+V(&P)"}));
+    }
+}
+
+void MainWindowTest::splitterStartsAtHalvesAndMovesBothRowsAndColumns()
+{
+    StaticSplitter* splitter = m_frame->splitter();
+    // Halves of the frame's client area at creation, status bar strip included.
+    const int clientHeight = m_frame->height() - m_frame->menuBar()->sizeHint().height();
+    QCOMPARE(splitter->columnWidth(0), m_frame->width() / 2);
+    QCOMPARE(splitter->rowHeight(0), clientHeight / 2);
+    QCOMPARE(pane(1)->width(), m_frame->width() / 2);
+    QCOMPARE(pane(2)->x(), pane(4)->x());
+
+    // Dragging the column bar moves it for both rows.
+    const QPoint bar(splitter->columnWidth(0) + 2, 10);
+    QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, bar);
+    QTest::mouseMove(splitter, bar - QPoint(100, 0));
+    QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, bar - QPoint(100, 0));
+    QCOMPARE(pane(1)->width(), m_frame->width() / 2 - 100);
+    QCOMPARE(pane(3)->width(), pane(1)->width());
+    QCOMPARE(pane(2)->x(), pane(4)->x());
+
+    // Neither bar goes past the minimum of 16 pixels.
+    splitter->moveColumnBar(0);
+    splitter->moveRowBar(100000);
+    QCOMPARE(pane(1)->width(), 16);
+    QCOMPARE(pane(3)->height(), 16);
+    QCOMPARE(pane(4)->height(), 16);
+}
+
+void MainWindowTest::secondImageFirstThenFirstThroughTheFileDialog()
+{
+    const QString second = writeBmp(*m_dir, "second.bmp", 6, 4, gradient);
+    const QString first = writeBmp(*m_dir, "first.bmp", 5, 7, gradientWithHole);
+
+    openThroughDialog(Qt::Key_2, second);
+    QCOMPARE(m_frame->windowTitle(), second + " - Ortlan");
+    QCOMPARE(pane(2)->scrollExtent(), QSize(6, 4));
+    QCOMPARE(widgetPixel(pane(2)->viewport(), 3, 2), rgb(gradient(3, 2)));
+    QCOMPARE(widgetPixel(pane(2)->viewport(), 6, 2), kGrey);
+    for (int n : {1, 3, 4})
+        QCOMPARE(widgetPixel(pane(n)->viewport(), 0, 0), kGrey);
+    QVERIFY(!m_frame->menus().compare->menuAction()->isEnabled());
+
+    openThroughDialog(Qt::Key_O, first);
+    QCOMPARE(m_frame->windowTitle(), first + " - Ortlan");
+    QCOMPARE(widgetPixel(pane(1)->viewport(), 1, 1), QColor(255, 0, 0));
+    QVERIFY(m_frame->menus().compare->menuAction()->isEnabled());
+    // The map panes are grey, at the size of the common area.
+    for (int n : {3, 4}) {
+        QCOMPARE(pane(n)->scrollExtent(), QSize(5, 4));
+        QCOMPARE(widgetPixel(pane(n)->viewport(), 0, 0), kGrey);
+    }
+    QVERIFY(!m_frame->commandAction(ID_COMPARE_RESULT)->isEnabled());
+
+    // Ctrl+O is the first image's key.
+    const QString again = writeBmp(*m_dir, "again.bmp", 2, 2, gradient);
+    whenModal<QFileDialog>(m_scope, [again](QFileDialog* dialog) {
+        dialog->selectFile(again);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QVERIFY(activate(m_frame));
+    QTest::keyClick(m_frame, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_frame->windowTitle(), again + " - Ortlan");
+    QCOMPARE(pane(1)->scrollExtent(), QSize(2, 2));
+}
+
+void MainWindowTest::cancelledDialogChangesNothing()
+{
+    const QString first = writeBmp(*m_dir, "first.bmp", 3, 3, gradient);
+    dropFiles(1, {first});
+    whenModal<QFileDialog>(m_scope, [](QFileDialog* dialog) { dialog->reject(); });
+    QVERIFY(activate(m_frame));
+    chooseMenuItem(m_frame, Qt::Key_F, Qt::Key_O);
+    QCOMPARE(m_frame->windowTitle(), first + " - Ortlan");
+    QCOMPARE(pane(1)->scrollExtent(), QSize(3, 3));
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
+}
+
+void MainWindowTest::dropStopsAtTheFirstFileThatLoads()
+{
+    const QString text = writeFile(*m_dir, "notes.txt", QByteArray("this is not a bitmap at all"));
+    const QString bmp = writeBmp(*m_dir, "good.bmp", 4, 3, gradient);
+    const QString never = writeBmp(*m_dir, "never.bmp", 9, 9, gradient);
+    auto seen = std::make_shared<QList<SeenBox>>();
+    collectMessageBoxes(m_scope, seen);
+
+    dropFiles(2, {text, bmp, never});
+    QCOMPARE(m_frame->windowTitle(), bmp + " - Ortlan");
+    QCOMPARE(seen->size(), 1);
+    QCOMPARE(seen->at(0).text, QStringLiteral("BMP File Header異常 3"));
+    QCOMPARE(seen->at(0).caption, QStringLiteral("Ortlan"));
+    QCOMPARE(seen->at(0).icon, int(QMessageBox::Warning));
+    QCOMPARE(seen->at(0).cursorShape, -1); // no busy cursor over the box
+    QCOMPARE(ImageStore.width[SLOT_SECOND], 4);
+    QCOMPARE(pane(2)->scrollExtent(), QSize(4, 3));
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_EMPTY);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void MainWindowTest::dropOfAFolderAndABmpOnTheMapPane()
+{
+    const QString bmp = writeBmp(*m_dir, "first.bmp", 3, 2, gradient);
+    auto seen = std::make_shared<QList<SeenBox>>();
+    collectMessageBoxes(m_scope, seen);
+    dropFiles(3, {m_dir->path(), bmp});
+    QCOMPARE(m_frame->windowTitle(), bmp + " - Ortlan");
+    QVERIFY(seen->isEmpty());
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
+    QCOMPARE(ImageStore.state[SLOT_SECOND], SLOT_EMPTY);
+    QCOMPARE(pane(1)->scrollExtent(), QSize(3, 2));
+
+    // Pane 4 feeds the second image, never a map.
+    const QString second = writeBmp(*m_dir, "second.bmp", 5, 5, gradient);
+    dropFiles(4, {second});
+    QCOMPARE(ImageStore.width[SLOT_SECOND], 5);
+    QCOMPARE(pane(2)->scrollExtent(), QSize(5, 5));
+}
+
+void MainWindowTest::remoteUrlsAreRefused()
+{
+    const QString bmp = writeBmp(*m_dir, "first.bmp", 3, 2, gradient);
+    QVERIFY(!sendDrop(1, {QUrl(QStringLiteral("https://example.org/a.bmp"))}));
+    QVERIFY(!sendDrop(1, {QUrl::fromLocalFile(bmp), QUrl(QStringLiteral("https://example.org/a.bmp"))}));
+    QTest::qWait(20);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Untitled - Ortlan"));
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_EMPTY);
+}
+
+void MainWindowTest::compareOpensTheReportAndPaintsTheLowerPanes()
+{
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 4, 3, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 4, 3, gradientWithHole)});
+
+    const QString report = QStringLiteral("<<比較結果>>\n"
+                                          "横ピクセル数　　 = 4\n"
+                                          "縦ピクセル数　　 = 3\n"
+                                          "総ピクセル数　　 = 12\n"
+                                          "一致ピクセル数　 = 11\n"
+                                          "不一致ピクセル数 = 1\n"
+                                          "一致率 =  91.66％\n");
+    QCOMPARE(compareExactly(), report);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(m_frame->commandAction(ID_COMPARE_RESULT)->isEnabled());
+
+    // Pane 3: white where matched, black where not; pane 4: the first image
+    // where matched, middle grey where not; the background grey outside.
+    QWidget* map = pane(3)->viewport();
+    QWidget* masked = pane(4)->viewport();
+    QCOMPARE(widgetPixel(map, 0, 0), QColor(255, 255, 255));
+    QCOMPARE(widgetPixel(map, 1, 1), QColor(0, 0, 0));
+    QCOMPARE(widgetPixel(map, 4, 1), kGrey);
+    QCOMPARE(widgetPixel(masked, 2, 1), rgb(gradient(2, 1)));
+    QCOMPARE(widgetPixel(masked, 1, 1), QColor(128, 128, 128));
+    QCOMPARE(widgetPixel(masked, 1, 3), kGrey);
+
+    // 結果 shows the same report again; キャンセル closes it just as OK does.
+    auto again = std::make_shared<QString>();
+    whenModal<COrtlanResult>(m_scope, [again](COrtlanResult* dialog) {
+        *again = dialog->resultEdit()->toPlainText();
+        dialog->cancelButton()->click();
+    });
+    QVERIFY(activate(m_frame));
+    chooseMenuItem(m_frame, Qt::Key_C, Qt::Key_R);
+    QCOMPARE(*again, report);
+}
+
+void MainWindowTest::newLoadDisablesResultAndGreysTheLowerPanes()
+{
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 4, 3, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 4, 3, gradient)});
+    QVERIFY(compareExactly().contains(QStringLiteral("一致率 = 100.00％")));
+    QCOMPARE(widgetPixel(pane(3)->viewport(), 0, 0), QColor(255, 255, 255));
+
+    const QString smaller = writeBmp(*m_dir, "smaller.bmp", 3, 2, gradient);
+    dropFiles(2, {smaller});
+    QVERIFY(!m_frame->commandAction(ID_COMPARE_RESULT)->isEnabled());
+    QVERIFY(m_frame->menus().compare->menuAction()->isEnabled()); // never greyed again
+    for (int n : {3, 4}) {
+        QCOMPARE(pane(n)->scrollExtent(), QSize(3, 2));
+        QCOMPARE(widgetPixel(pane(n)->viewport(), 0, 0), kGrey);
+    }
+    QCOMPARE(widgetPixel(pane(1)->viewport(), 3, 2), rgb(gradient(3, 2)));
+}
+
+void MainWindowTest::panesScrollOverTheirOwnExtent()
+{
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 300, 200, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 120, 400, gradient)});
+    const QSize extents[4] = {{300, 200}, {120, 400}, {120, 200}, {120, 200}};
+    m_frame->splitter()->moveColumnBar(60);
+    m_frame->splitter()->moveRowBar(60);
+    for (int n = 1; n <= 4; ++n) {
+        const QSize extent = extents[n - 1];
+        QCOMPARE(pane(n)->scrollExtent(), extent);
+        const QSize visible = pane(n)->viewport()->size();
+        QCOMPARE(pane(n)->horizontalScrollBar()->maximum(), qMax(0, extent.width() - visible.width()));
+        QCOMPARE(pane(n)->verticalScrollBar()->maximum(), qMax(0, extent.height() - visible.height()));
+    }
+    // Scrolled to the end, the last column of the image sits at the right edge.
+    COrtlanView* first = pane(1);
+    first->horizontalScrollBar()->setValue(first->horizontalScrollBar()->maximum());
+    const int lastX = first->viewport()->width() - 1;
+    QCOMPARE(widgetPixel(first->viewport(), lastX, 0), rgb(gradient(299, 0)));
+}
+
+void MainWindowTest::repaintingAPaneNeverRenders()
+{
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 300, 200, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 300, 200, gradient)});
+    compareExactly();
+    const long long renders = PaneRenderCount();
+    for (int n = 1; n <= 4; ++n) {
+        pane(n)->horizontalScrollBar()->setValue(40);
+        pane(n)->verticalScrollBar()->setValue(30);
+        pane(n)->viewport()->repaint();
+        pane(n)->viewport()->grab();
+    }
+    QCOMPARE(PaneRenderCount(), renders);
+}
+
+void MainWindowTest::statusBarPrompts_data()
+{
+    QTest::addColumn<int>("popup");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("開く") << int(Qt::Key_F) << int(ID_FILE_OPEN) << QStringLiteral("既存のファイルを開く");
+    QTest::newRow("開く2") << int(Qt::Key_F) << int(ID_FILE_OPEN2) << QString();
+    QTest::newRow("設定") << int(Qt::Key_F) << int(ID_FILE_SETTING) << QString();
+    QTest::newRow("終了") << int(Qt::Key_F) << int(ID_APP_EXIT)
+                        << QStringLiteral("アプリケーションを終了し、ファイルの保存を指示");
+    QTest::newRow("ステータス バー") << int(Qt::Key_V) << int(ID_VIEW_STATUS_BAR)
+                              << QStringLiteral("ステータス バーの 表示/非表示");
+    QTest::newRow("バージョン情報") << int(Qt::Key_H) << int(ID_APP_ABOUT)
+                             << QStringLiteral("プログラム情報、バージョン、著作権を表示します。");
+    QTest::newRow("単純比較") << int(Qt::Key_C) << int(ID_COMPARE_SIMPLE) << QString();
+    QTest::newRow("結果") << int(Qt::Key_C) << int(ID_COMPARE_RESULT) << QString();
+}
+
+void MainWindowTest::statusBarPrompts()
+{
+    QFETCH(int, popup);
+    QFETCH(int, command);
+    QFETCH(QString, prompt);
+    if (popup == Qt::Key_C)
+        m_frame->EnableCompareMenu();
+    QTest::keyClick(m_frame, Qt::Key(popup), Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    menu->setActiveAction(m_frame->commandAction(command));
+    QCOMPARE(m_frame->messagePane()->text(), prompt);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(m_frame->menuBar(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTRY_COMPARE(m_frame->messagePane()->text(), QStringLiteral("レディ"));
+}
+
+void MainWindowTest::statusBarCommandHidesAndShowsTheBar()
+{
+    chooseMenuItem(m_frame, Qt::Key_V, Qt::Key_S);
+    QVERIFY(m_frame->statusBar()->isHidden());
+    QVERIFY(!m_frame->commandAction(ID_VIEW_STATUS_BAR)->isChecked());
+    QVERIFY(activate(m_frame));
+    chooseMenuItem(m_frame, Qt::Key_V, Qt::Key_S);
+    QVERIFY(!m_frame->statusBar()->isHidden());
+    QVERIFY(m_frame->commandAction(ID_VIEW_STATUS_BAR)->isChecked());
+}
+
+void MainWindowTest::functionKeysMoveTheActivePane()
+{
+    QCOMPARE(m_frame->activePane(), 1);
+    QTRY_VERIFY(pane(1)->hasFocus());
+    for (int expected : {2, 3, 4, 1, 2}) {
+        QTest::keyClick(m_frame, Qt::Key_F6);
+        QCOMPARE(m_frame->activePane(), expected);
+        QVERIFY(pane(expected)->hasFocus());
+    }
+    for (int expected : {1, 4, 3}) {
+        QTest::keyClick(m_frame, Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(m_frame->activePane(), expected);
+        QVERIFY(pane(expected)->hasFocus());
+    }
+}
+
+void MainWindowTest::editAndReserveKeysDoNothing()
+{
+    const QString first = writeBmp(*m_dir, "first.bmp", 3, 3, gradient);
+    dropFiles(1, {first});
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
+    const QList<QKeyCombination> keys = {
+        Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_Z,
+        Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_V, Qt::ALT | Qt::Key_Backspace,
+        Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_Insert, Qt::SHIFT | Qt::Key_Insert};
+    for (QKeyCombination key : keys)
+        QTest::keyClick(m_frame, key.key(), key.keyboardModifiers());
+    QTest::qWait(20);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(m_frame->windowTitle(), first + " - Ortlan");
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
+}
+
+void MainWindowTest::aboutBoxShowsIconVersionAndOk()
+{
+    auto seen = std::make_shared<QStringList>();
+    auto hasIcon = std::make_shared<bool>(false);
+    whenModal<QDialog>(m_scope, [seen, hasIcon](QDialog* about) {
+        seen->append(about->windowTitle());
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                *hasIcon = label->pixmap().width() == 32;
+            else
+                seen->append(label->text());
+        }
+        for (QPushButton* button : about->findChildren<QPushButton*>())
+            seen->append(button->text());
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    chooseMenuItem(m_frame, Qt::Key_H, Qt::Key_A);
+    QVERIFY(*hasIcon);
+    QCOMPARE(seen->size(), 4);
+    QCOMPARE(seen->at(0), QStringLiteral("バージョン情報 Ortlan"));
+    QCOMPARE(seen->at(1), QStringLiteral("Ortlan Version 1.0"));
+    QVERIFY(!seen->at(2).isEmpty());
+    QCOMPARE(seen->at(3), QStringLiteral("OK"));
+}
+
+void MainWindowTest::outOfMemoryBoxShowsTheArrowOverTheBusyCursor()
+{
+    // The map of a 4 x 3 and a 3 x 4 image is 3 x 3: its 27 bytes cannot be had.
+    FailingPixelAllocator failing([](std::size_t bytes) { return bytes == 27; });
+    auto seen = std::make_shared<QList<SeenBox>>();
+    collectMessageBoxes(m_scope, seen);
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 4, 3, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 3, 4, gradient)});
+    QCOMPARE(seen->size(), 1);
+    QCOMPARE(seen->at(0).text, QStringLiteral("空きメモリ不足"));
+    QCOMPARE(seen->at(0).cursorShape, int(Qt::ArrowCursor));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!m_frame->menus().compare->menuAction()->isEnabled());
+}
+
+void MainWindowTest::paneWithoutMemoryStaysGreyAndScrolls()
+{
+    // Pane 1's image of 40 x 30 pixels (4800 bytes) cannot be had.
+    FailingPixelAllocator failing([](std::size_t bytes) { return bytes == 4800; });
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 40, 30, gradient)});
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
+    QCOMPARE(pane(1)->scrollExtent(), QSize(40, 30));
+    const QImage shown = pane(1)->viewport()->grab().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), kGrey);
+    QVERIFY(COrtlanView1::offscreenCache.allocationFailed());
+}
+
+void MainWindowTest::commandLineFileOpensNoImage()
+{
+    m_app.reset();
+    const QString named = writeBmp(*m_dir, "named.bmp", 3, 3, gradient);
+    m_app = std::make_unique<COrtlanApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("ortlan"), named}));
+    m_frame = m_app->mainFrame();
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("named.bmp - Ortlan"));
+    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_EMPTY);
+    QCOMPARE(pane(1)->scrollExtent(), QSize(100, 100));
+
+    m_app.reset();
+    auto seen = std::make_shared<QList<SeenBox>>();
+    collectMessageBoxes(m_scope, seen);
+    m_app = std::make_unique<COrtlanApp>();
+    QVERIFY(!m_app->InitInstance({QStringLiteral("ortlan"), m_dir->filePath("missing.bmp")}));
+    QCOMPARE(seen->size(), 1);
+    QVERIFY(seen->at(0).text.startsWith(QStringLiteral("Failed to open document.")));
+    QVERIFY(!m_app->mainFrame()->isVisible());
+}
+
+void MainWindowTest::screenshotOfAllFourPanes()
+{
+    auto picture = [](int x, int y) {
+        return Rgb{static_cast<uint8_t>(x * 255 / 320), static_cast<uint8_t>(y * 255 / 240),
+                   static_cast<uint8_t>(255 - (x + y) * 255 / 560)};
+    };
+    auto changed = [picture](int x, int y) {
+        const bool spot = (x - 200) * (x - 200) + (y - 90) * (y - 90) < 900 || (x > 40 && x < 90 && y > 150 && y < 200);
+        return spot ? Rgb{250, 250, 40} : picture(x, y);
+    };
+    m_frame->resize(900, 640);
+    m_frame->splitter()->moveColumnBar(447);
+    m_frame->splitter()->moveRowBar(290);
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 320, 240, picture)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 320, 240, changed)});
+    QVERIFY(compareExactly().contains(QStringLiteral("<<比較結果>>")));
+    const QString path = QStringLiteral(ORTLAN_GUI_TEST_OUTPUT_DIR "/ortlan-main-window.png");
+    QVERIFY(m_frame->grab().save(path));
+    QVERIFY(QFile::exists(path));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
