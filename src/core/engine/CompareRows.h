@@ -1,0 +1,129 @@
+#pragma once
+// Whole-row loops of the comparison engine.
+//
+// The store's pixels are three bytes, and deciding a 3-byte pixel in a vector
+// loop needs byte shuffles that baseline x86-64 (SSE2) lacks. The fast row
+// therefore works in two passes over a tile of the row, both with only
+// contiguous loads that the compiler vectorises at -O3 on any target:
+//   1. one flag per byte: whether that channel fails the rule;
+//   2. per byte, the OR of the flags of its own pixel, read at offsets -2..+2
+//      and masked by a table that says which offsets stay inside the pixel;
+//      the map byte is 1 when that OR is 0.
+// A tile where no channel fails is filled with 1s at once. Pixel sizes other
+// than three take the plain pixel-by-pixel loop.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/ImageDesc.h"
+#include "engine/PixelRules.h"
+
+namespace engine {
+
+// The bytes per pixel of each of the three images; equal after the
+// precondition, but each image is still stepped with its own.
+struct PixelSteps {
+    int32_t first;
+    int32_t second;
+    int32_t map;
+};
+
+// Pixels [begin, end) of one row, one pixel at a time: any pixel size.
+template <class Channel>
+void matchPixels(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map,
+                 int64_t begin, int64_t end, const PixelSteps& steps)
+{
+    for (int64_t x = begin; x < end; ++x) {
+        const uint8_t flag = pixelMatches(rule, first + x * steps.first, second + x * steps.second, steps.map);
+        std::memset(map + x * steps.map, flag, static_cast<std::size_t>(steps.map));
+    }
+}
+
+inline constexpr int kBgr = 3;
+inline constexpr int kBlockBytes = 48; // 16 pixels: three 16-byte vectors
+inline constexpr int kBlockPixels = kBlockBytes / kBgr;
+inline constexpr int kTilePixels = 32 * kBlockPixels;
+inline constexpr int kTileBytes = kTilePixels * kBgr;
+
+// inPixel[d + 2][j]: 0xFF when byte j + d of a block lies in the same pixel as
+// byte j, 0 otherwise. A block starts on a pixel, so no pixel straddles two.
+struct PixelSpan {
+    uint8_t inPixel[5][kBlockBytes];
+};
+
+constexpr PixelSpan makePixelSpan()
+{
+    PixelSpan span{};
+    for (int j = 0; j < kBlockBytes; ++j)
+        for (int d = -2; d <= 2; ++d) {
+            const int channel = j % kBgr + d;
+            span.inPixel[d + 2][j] = channel >= 0 && channel < kBgr ? 0xFF : 0;
+        }
+    return span;
+}
+
+inline constexpr PixelSpan kPixelSpan = makePixelSpan();
+
+// Pass 2 for one block: `fails` holds one flag per byte and may be read two
+// bytes before and after the block.
+inline void writeBlock(const uint8_t* fails, uint8_t* map)
+{
+    const auto& s = kPixelSpan.inPixel;
+    for (int j = 0; j < kBlockBytes; ++j) {
+        const uint8_t pixelFails = fails[j] | (fails[j - 2] & s[0][j]) | (fails[j - 1] & s[1][j]) |
+                                   (fails[j + 1] & s[3][j]) | (fails[j + 2] & s[4][j]);
+        map[j] = pixelFails == 0;
+    }
+}
+
+// One row of `width` 3-byte pixels.
+template <class Channel>
+void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int32_t width)
+{
+    // Two bytes of margin on each side, so that pass 2 may read them.
+    alignas(64) uint8_t flags[2 + kTileBytes + 2];
+    flags[0] = flags[1] = 0;
+    uint8_t* fails = flags + 2;
+
+    const int64_t blockEnd = int64_t{width} / kBlockPixels * kBlockPixels;
+    int64_t x = 0;
+    while (x < blockEnd) {
+        const int64_t pixels = std::min<int64_t>(kTilePixels, blockEnd - x);
+        const int64_t bytes = pixels * kBgr;
+        const uint8_t* a = first + x * kBgr;
+        const uint8_t* b = second + x * kBgr;
+        uint8_t* m = map + x * kBgr;
+
+        uint8_t anyFails = 0;
+        for (int64_t i = 0; i < bytes; ++i) {
+            fails[i] = rule.fails(a[i], b[i]);
+            anyFails |= fails[i];
+        }
+        if (anyFails == 0) {
+            std::memset(m, 1, static_cast<std::size_t>(bytes));
+        } else {
+            fails[bytes] = fails[bytes + 1] = 0;
+            for (int64_t block = 0; block < bytes; block += kBlockBytes)
+                writeBlock(fails + block, m + block);
+        }
+        x += pixels;
+    }
+    matchPixels(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
+}
+
+// Row y of the map: the fast row when all three images have 3-byte pixels.
+template <class Channel>
+void matchRow(const Channel& rule, const ImageDesc& first, const ImageDesc& second, const ImageDesc& map, int64_t y)
+{
+    const uint8_t* a = first.pixels + y * first.rowBytes;
+    const uint8_t* b = second.pixels + y * second.rowBytes;
+    uint8_t* m = map.pixels + y * map.rowBytes;
+    if (first.bytesPerPixel == kBgr && second.bytesPerPixel == kBgr && map.bytesPerPixel == kBgr)
+        matchRowBgr(rule, a, b, m, map.width);
+    else
+        matchPixels(rule, a, b, m, 0, map.width, PixelSteps{first.bytesPerPixel, second.bytesPerPixel, map.bytesPerPixel});
+}
+
+} // namespace engine

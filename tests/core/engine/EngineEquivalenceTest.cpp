@@ -1,0 +1,223 @@
+// The optimised cores and the count against a plain pixel-by-pixel reference
+// written from the rules, on random images of many shapes: odd widths, widths
+// around the row routines' block and tile sizes, pixel sizes 1, 3 and 4, rows
+// with fill bytes, images larger than the map.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineTestImage.h"
+#include "engine/CompareCores.h"
+#include "engine/CountMatchedPixels.h"
+
+namespace {
+
+enum class Method { Exact, Tolerant, Neighbourhood };
+
+// --- the reference: the rules as written, one pixel and one channel at a time ---
+
+int referencePixel(Method method, TestImage& first, TestImage& second, int32_t x, int32_t y, int32_t luminance,
+                   int32_t range)
+{
+    const int32_t t = std::clamp(luminance, 0, 255);
+    const int32_t r = std::clamp(range, 0, 1);
+    const uint8_t* centre = second.pixel(x, y);
+    const auto within = [&](const uint8_t* candidate) {
+        for (int32_t k = 0; k < first.bytesPerPixel; ++k) {
+            const int difference = std::abs(int(candidate[k]) - int(centre[k]));
+            if (method == Method::Exact ? difference != 0 : difference > t)
+                return false;
+        }
+        return true;
+    };
+    if (method != Method::Neighbourhood)
+        return within(first.pixel(x, y));
+    for (int32_t cy = std::max(0, y - r); cy <= std::min(y + r, first.height - 1); ++cy)
+        for (int32_t cx = std::max(0, x - r); cx <= std::min(x + r, first.width - 1); ++cx)
+            if (within(first.pixel(cx, cy)))
+                return 1;
+    return 0;
+}
+
+std::vector<int> referenceMap(Method method, TestImage& first, TestImage& second, int32_t width, int32_t height,
+                              int32_t luminance, int32_t range)
+{
+    std::vector<int> flags;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            flags.push_back(referencePixel(method, first, second, x, y, luminance, range));
+    return flags;
+}
+
+int64_t referenceCount(TestImage& map)
+{
+    int64_t count = 0;
+    for (int32_t y = 0; y < map.height; ++y)
+        for (int32_t x = 0; x < map.width; ++x)
+            count += std::all_of(map.pixel(x, y), map.pixel(x, y) + map.bytesPerPixel, [](uint8_t b) { return b == 1; });
+    return count;
+}
+
+// --- random pairs ---
+
+struct Shape {
+    int32_t width;
+    int32_t height;
+    int32_t bytesPerPixel;
+};
+
+std::vector<Shape> shapes()
+{
+    std::vector<Shape> list;
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1},  {2, 3},  {15, 2},  {16, 2},  {17, 3},  {31, 2},
+                                                 {33, 3}, {47, 2}, {48, 2},  {49, 3},  {511, 2}, {512, 2},
+                                                 {513, 2}, {527, 3}, {1100, 2}, {7, 9}};
+    for (int32_t bpp : {1, 3, 4})
+        for (const auto& [w, h] : sizes)
+            list.push_back({w, h, bpp});
+    return list;
+}
+
+struct Pair {
+    TestImage first;
+    TestImage second;
+    int32_t mapWidth;
+    int32_t mapHeight;
+};
+
+// The first image is random in a narrow range of values, so that the
+// tolerant thresholds decide; the second is a copy with some pixels changed a
+// little or a lot and some runs shifted by one pixel; some rows stay equal.
+Pair randomPair(const Shape& shape, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> pick(0, 99);
+    const auto padding = [&] { return pick(rng) % 3 == 0 ? 0 : pick(rng) % 9; };
+    const int32_t extraW1 = pick(rng) % 3, extraH1 = pick(rng) % 3;
+    const int32_t extraW2 = pick(rng) % 3, extraH2 = pick(rng) % 3;
+    Pair pair{TestImage(shape.width + extraW1, shape.height + extraH1, shape.bytesPerPixel, padding()),
+              TestImage(shape.width + extraW2, shape.height + extraH2, shape.bytesPerPixel, padding()), shape.width,
+              shape.height};
+    for (uint8_t& b : pair.first.bytes)
+        b = static_cast<uint8_t>(100 + pick(rng) % 40);
+    const int changePercent = std::vector<int>{0, 1, 5, 40}[pick(rng) % 4];
+    for (int32_t y = 0; y < pair.second.height; ++y) {
+        const bool equalRow = pick(rng) < 25;
+        for (int32_t x = 0; x < pair.second.width; ++x) {
+            uint8_t* out = pair.second.pixel(x, y);
+            const int32_t sx = std::min(x, pair.first.width - 1), sy = std::min(y, pair.first.height - 1);
+            std::copy_n(pair.first.pixel(sx, sy), shape.bytesPerPixel, out);
+            if (equalRow || pick(rng) >= changePercent)
+                continue;
+            const int kind = pick(rng) % 3;
+            if (kind == 2 && sx > 0) {
+                std::copy_n(pair.first.pixel(sx - 1, sy), shape.bytesPerPixel, out); // shifted
+                continue;
+            }
+            const int32_t k = pick(rng) % shape.bytesPerPixel;
+            const int delta = kind == 0 ? 1 + pick(rng) % 12 : 60 + pick(rng) % 60;
+            out[k] = static_cast<uint8_t>(pick(rng) % 2 ? out[k] + delta : out[k] - delta);
+        }
+    }
+    return pair;
+}
+
+struct MethodRun {
+    Method method;
+    int32_t luminance;
+    int32_t range;
+};
+
+const MethodRun kRuns[] = {
+    {Method::Exact, 0, 0},           {Method::Tolerant, 0, 0},        {Method::Tolerant, 4, 0},
+    {Method::Tolerant, 10, 0},       {Method::Tolerant, 255, 0},      {Method::Tolerant, -5, 0},
+    {Method::Tolerant, 300, 0},      {Method::Neighbourhood, 0, 1},   {Method::Neighbourhood, 10, 1},
+    {Method::Neighbourhood, 4, 0},   {Method::Neighbourhood, 10, 5},  {Method::Neighbourhood, 300, 1},
+    {Method::Neighbourhood, -5, -1},
+};
+
+int runCore(const MethodRun& run, TestImage& first, TestImage& second, TestImage& map)
+{
+    switch (run.method) {
+    case Method::Exact: return CompareExactCore(first.desc(), second.desc(), map.desc());
+    case Method::Tolerant: return CompareTolerantCore(first.desc(), second.desc(), map.desc(), run.luminance);
+    case Method::Neighbourhood:
+        return CompareNeighbourhoodCore(first.desc(), second.desc(), map.desc(), run.luminance, run.range);
+    }
+    return 0;
+}
+
+std::vector<int> coreMap(const MethodRun& run, TestImage& first, TestImage& second, int32_t width, int32_t height)
+{
+    TestImage map(width, height, first.bytesPerPixel, 5, 0xAB);
+    EXPECT_EQ(runCore(run, first, second, map), -1);
+    return MapFlags(map);
+}
+
+std::string describe(const Shape& shape)
+{
+    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + " bpp " +
+           std::to_string(shape.bytesPerPixel);
+}
+
+TEST(EngineEquivalenceTest, CoresMatchThePixelByPixelRules)
+{
+    std::mt19937 rng(20240611);
+    for (const Shape& shape : shapes()) {
+        for (int variant = 0; variant < 2; ++variant) {
+            Pair pair = randomPair(shape, rng);
+            for (const MethodRun& run : kRuns) {
+                SCOPED_TRACE(describe(shape) + " method " + std::to_string(int(run.method)) + " luminance " +
+                             std::to_string(run.luminance) + " range " + std::to_string(run.range));
+                EXPECT_EQ(coreMap(run, pair.first, pair.second, pair.mapWidth, pair.mapHeight),
+                          referenceMap(run.method, pair.first, pair.second, pair.mapWidth, pair.mapHeight,
+                                       run.luminance, run.range));
+            }
+        }
+    }
+}
+
+TEST(EngineEquivalenceTest, MethodsKeepTheirRelations)
+{
+    std::mt19937 rng(777);
+    for (const Shape& shape : shapes()) {
+        SCOPED_TRACE(describe(shape));
+        Pair pair = randomPair(shape, rng);
+        const int32_t w = pair.mapWidth, h = pair.mapHeight;
+        const auto exact = coreMap({Method::Exact, 0, 0}, pair.first, pair.second, w, h);
+        const auto tolerant = coreMap({Method::Tolerant, 6, 0}, pair.first, pair.second, w, h);
+        const auto neighbourhood = coreMap({Method::Neighbourhood, 6, 1}, pair.first, pair.second, w, h);
+        EXPECT_EQ(coreMap({Method::Tolerant, 0, 0}, pair.first, pair.second, w, h), exact);
+        EXPECT_EQ(coreMap({Method::Neighbourhood, 6, 0}, pair.first, pair.second, w, h), tolerant);
+        EXPECT_EQ(coreMap({Method::Tolerant, 255, 0}, pair.first, pair.second, w, h),
+                  std::vector<int>(static_cast<std::size_t>(w) * h, 1));
+        EXPECT_EQ(coreMap({Method::Tolerant, 6, 0}, pair.second, pair.first, w, h), tolerant); // symmetric
+        for (std::size_t i = 0; i < tolerant.size(); ++i) {
+            EXPECT_LE(exact[i], tolerant[i]) << i;
+            EXPECT_LE(tolerant[i], neighbourhood[i]) << i;
+        }
+    }
+}
+
+TEST(EngineEquivalenceTest, CountMatchesTheReferenceOnMapsOfEveryShape)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (const Shape& shape : shapes()) {
+        for (int percentOnes : {30, 97, 100}) {
+            SCOPED_TRACE(describe(shape) + ", " + std::to_string(percentOnes) + " % ones");
+            // Fill bytes after each row are 1s too: they must not count.
+            TestImage map(shape.width, shape.height, shape.bytesPerPixel, 4, 1);
+            for (int32_t y = 0; y < map.height; ++y)
+                for (int32_t i = 0; i < map.width * map.bytesPerPixel; ++i)
+                    map.pixel(0, y)[i] = pick(rng) < percentOnes ? 1 : static_cast<uint8_t>(std::vector<int>{0, 2, 255}[pick(rng) % 3]);
+            EXPECT_EQ(CountMatchedPixels(map.desc()), referenceCount(map));
+        }
+    }
+}
+
+} // namespace
