@@ -57,28 +57,50 @@ inline uint8_t maskedChannel(uint8_t mapByte, uint8_t imageByte)
 }
 
 // --- fast rows: 3 bytes per pixel ---
+//
+// The map and masked rules decide each byte by itself, so they first work on
+// the row's bytes as one contiguous run (a block at a time, kept in the
+// cache) and then spread the result into target pixels like an image row.
+
+constexpr int kBlockPixels = 128;
+
+inline void expandPixels3(const uint8_t* __restrict src, uint32_t* __restrict dst, int count)
+{
+    for (int x = 0; x < count; ++x)
+        dst[x] = PixelFromChannels(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+}
 
 ORTLAN_VECTOR_CLONES
 void slotRow3(const uint8_t* __restrict src, uint32_t* __restrict dst, int width)
 {
-    for (int x = 0; x < width; ++x)
-        dst[x] = PixelFromChannels(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+    expandPixels3(src, dst, width);
 }
 
 ORTLAN_VECTOR_CLONES
 void mapRow3(const uint8_t* __restrict map, uint32_t* __restrict dst, int width)
 {
-    for (int x = 0; x < width; ++x)
-        dst[x] = PixelFromChannels(mapChannel(map[3 * x]), mapChannel(map[3 * x + 1]), mapChannel(map[3 * x + 2]));
+    uint8_t block[3 * kBlockPixels];
+    for (int x0 = 0; x0 < width; x0 += kBlockPixels) {
+        const int count = std::min(kBlockPixels, width - x0);
+        const uint8_t* m = map + 3 * static_cast<std::ptrdiff_t>(x0);
+        for (int i = 0; i < 3 * count; ++i)
+            block[i] = mapChannel(m[i]);
+        expandPixels3(block, dst + x0, count);
+    }
 }
 
 ORTLAN_VECTOR_CLONES
 void maskedRow3(const uint8_t* __restrict map, const uint8_t* __restrict image, uint32_t* __restrict dst, int width)
 {
-    for (int x = 0; x < width; ++x)
-        dst[x] = PixelFromChannels(maskedChannel(map[3 * x], image[3 * x]),
-                                   maskedChannel(map[3 * x + 1], image[3 * x + 1]),
-                                   maskedChannel(map[3 * x + 2], image[3 * x + 2]));
+    uint8_t block[3 * kBlockPixels];
+    for (int x0 = 0; x0 < width; x0 += kBlockPixels) {
+        const int count = std::min(kBlockPixels, width - x0);
+        const uint8_t* m = map + 3 * static_cast<std::ptrdiff_t>(x0);
+        const uint8_t* p = image + 3 * static_cast<std::ptrdiff_t>(x0);
+        for (int i = 0; i < 3 * count; ++i)
+            block[i] = maskedChannel(m[i], p[i]);
+        expandPixels3(block, dst + x0, count);
+    }
 }
 
 // --- generic rows: any pixel size of at least one byte ---

@@ -1,0 +1,93 @@
+// The BMP reader: LoadBmpFile of a bottom-up 24-bit file into a fresh slot
+// buffer, as a load does it, with the file in the page cache. The files are
+// written once per process into the temporary folder (from the benchmark
+// pair's first image) and removed at exit. A load is not a single pass over
+// memory like the baseline: it is bound by copying from the page cache and by
+// the first touch of the new buffer, so read it as MB/s of file.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "BenchImages.h"
+#include "BmpWriter.h"
+#include "TerminalPlatform.h"
+#include "doc/COrtlanDoc.h"
+#include "render/PaneRenderers.h"
+
+namespace {
+
+class BenchFiles {
+public:
+    ~BenchFiles()
+    {
+        for (const auto& [size, path] : m_paths)
+            std::remove(path.c_str());
+    }
+
+    // The file for the pair of this size, or an empty path when it could not be written.
+    const std::string& fileFor(BenchPair& pair)
+    {
+        std::string& path = m_paths[{pair.width(), pair.height()}];
+        if (path.empty()) {
+            const std::string candidate = (std::filesystem::temp_directory_path() /
+                                           ("ortlan-bench-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(pair.width()) + "x" + std::to_string(pair.height()) + ".bmp"))
+                                              .string();
+            DisplaySnapshotState snapshot{};
+            const ImageDesc first = pair.first();
+            snapshot.pixels[SLOT_FIRST] = first.pixels;
+            snapshot.width[SLOT_FIRST] = first.width;
+            snapshot.height[SLOT_FIRST] = first.height;
+            snapshot.bytesPerPixel[SLOT_FIRST] = first.bytesPerPixel;
+            snapshot.rowBytes[SLOT_FIRST] = first.rowBytes;
+            const std::string error = WriteBmpFile(candidate, first.width, first.height,
+                                                   [&](PixelTarget& t) { RenderSlotImage(snapshot, SLOT_FIRST, t); });
+            if (error.empty())
+                path = candidate;
+            else
+                std::cerr << error << '\n';
+        }
+        return path;
+    }
+
+private:
+    std::map<std::pair<int, int>, std::string> m_paths;
+};
+
+BenchFiles g_files;
+
+void BM_Reader_LoadBmpFile(benchmark::State& state)
+{
+    BenchPair& pair = SharedBenchPair(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string& path = g_files.fileFor(pair);
+    if (path.empty()) {
+        state.SkipWithError("cannot write the benchmark file");
+        return;
+    }
+    TerminalPlatform platform(std::cerr, {});
+    {
+        COrtlanDoc warmUp(platform); // brings the whole file into the page cache
+        warmUp.LoadBmpFile(SLOT_FIRST, path);
+    }
+    for (auto _ : state) {
+        // A new document each time: every load reads into a freshly allocated buffer.
+        COrtlanDoc doc(platform);
+        if (doc.LoadBmpFile(SLOT_FIRST, path) != 1)
+            state.SkipWithError("the reader refused the file");
+        benchmark::ClobberMemory();
+    }
+    const int64_t fileBytes = static_cast<int64_t>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileBytes);
+    state.counters["MPix"] = static_cast<double>(pair.width()) * pair.height() / 1e6;
+}
+BENCHMARK(BM_Reader_LoadBmpFile)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
+
+} // namespace
