@@ -1,0 +1,37 @@
+#pragma once
+// A temporary folder for the files of one command-line test, with helpers
+// that write tiny BMP files into it and read output pictures back with the
+// core's own reader.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BmpBuilder.h"
+#include "CompareProcess.h"
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Bgr> pixels; // rows top to bottom
+};
+
+class CliFixture : public ::testing::Test {
+protected:
+    // Writes a BMP of the given picture (rows top to bottom) as `name`; returns its path.
+    std::string bmp(const std::string& name, int width, int height, const std::vector<Bgr>& pixels,
+                    const BmpOptions& options = {}) const
+    {
+        return dir.write(name, BmpBytes(width, height, pixels, options));
+    }
+    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> folderContents() const;
+
+    TempDir dir;
+};
+
+// Reads `path` with the core's BMP reader. Fails the test when it does not load.
+Picture LoadBack(const std::string& path);

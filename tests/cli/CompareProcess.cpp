@@ -1,0 +1,76 @@
+#include "CompareProcess.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "BmpBuilder.h"
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// In the child: only async-signal-safe calls until exec.
+[[noreturn]] void runChild(std::vector<char*>& argv, const ProcessOptions& options, const char* outPath,
+                           const char* errPath)
+{
+    const int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        ::_exit(126);
+    if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
+        ::_exit(126);
+    if (options.fileSizeLimit >= 0) {
+        // Past the limit a write fails with EFBIG instead of killing the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(126);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+ProcessResult RunCompare(const std::vector<std::string>& args, const ProcessOptions& options)
+{
+    TempDir capture;
+    const std::string outPath = options.stdoutPath.empty() ? capture.path() + "/out" : options.stdoutPath;
+    const std::string errPath = capture.path() + "/err";
+
+    std::vector<std::string> words{ORTLAN_COMPARE_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0)
+        runChild(argv, options, outPath.c_str(), errPath.c_str());
+
+    int wait = 0;
+    if (::waitpid(child, &wait, 0) != child)
+        throw std::runtime_error("waitpid failed");
+    ProcessResult result;
+    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    if (options.stdoutPath.empty())
+        result.out = readAll(outPath);
+    result.err = readAll(errPath);
+    return result;
+}

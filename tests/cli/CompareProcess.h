@@ -1,0 +1,20 @@
+#pragma once
+// Runs the real ortlan-compare program as a child process and collects what
+// it printed and how it ended.
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int status = -1; // the exit status; 128 + the signal number when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+struct ProcessOptions {
+    std::string workingFolder;  // empty: this process's own
+    std::string stdoutPath;     // empty: collected into ProcessResult::out
+    long long fileSizeLimit = -1; // bytes any file the child writes may reach; -1: no limit
+};
+
+ProcessResult RunCompare(const std::vector<std::string>& args, const ProcessOptions& options = {});
