@@ -6,9 +6,10 @@ ORTLAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 say() { printf '\n==> %s\n' "$*"; }
 
 # Packages every build needs: compiler, CMake, Ninja, Qt 6 Widgets, the test
-# and benchmark libraries, a Japanese font and Qt's own Japanese translation.
+# and benchmark libraries, a Japanese font and Qt's own Japanese translation;
+# Xlib's headers for the status bar's lock-key indicators.
 ORTLAN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n
-                       libgtest-dev libbenchmark-dev fonts-vlgothic)
+                       libgtest-dev libbenchmark-dev fonts-vlgothic libx11-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
