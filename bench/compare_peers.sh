@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Times ortlan-compare as a whole process against the tools a user would pick
+# instead, on the same BMP pairs: ImageMagick's `compare -metric AE` and odiff
+# (count only, `-t 0`, no diff image). Every run is a fresh process with the
+# files in the page cache; the figures are medians of hyperfine runs, and the
+# ratios are taken within one run of this script (the machines are shared and
+# noisy, so compare ratios rather than absolute times). Also measures the peak
+# memory of ortlan-compare.
+#
+# usage: bench/compare_peers.sh [options] PAIR_FOLDER
+#   PAIR_FOLDER         holds WxH_A.bmp and WxH_B.bmp pairs
+#   --ortlan PATH       the ortlan-compare to time (default: the first of
+#                       build/, build-cli/ under the repository that has one)
+#   --generate GEN.py   first write the pairs into PAIR_FOLDER with this
+#                       generator (gen_bmp_pairs.py), for the sizes of --sizes
+#   --sizes "WxH ..."   the pairs to time (default: every pair in the folder;
+#                       with --generate: 1000x1000 4000x4000 8000x8000)
+#   --runs N            timed runs per command (default 5, after 1 warm-up)
+#   --no-imagemagick    leave ImageMagick out (about 10 s a run at 64 MP)
+#   --cache DIR         where odiff and ImageMagick's policy go
+#                       (default ~/.cache/ortlan-peers)
+#
+# Installs what is missing: odiff-bin 4.5.0 with npm into the cache folder,
+# and the Debian packages hyperfine, imagemagick and time with apt-get.
+set -euo pipefail
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+ODIFF_VERSION=4.5.0
+
+ortlan=""
+generator=""
+sizes=""
+runs=5
+imagemagick=1
+cache="${HOME}/.cache/ortlan-peers"
+pairs=""
+
+die() { echo "compare_peers.sh: $*" >&2; exit 2; }
+say() { printf '\n==> %s\n' "$*"; }
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ortlan) ortlan=${2:?--ortlan needs a path}; shift 2 ;;
+    --generate) generator=${2:?--generate needs the generator script}; shift 2 ;;
+    --sizes) sizes=${2:?--sizes needs a list}; shift 2 ;;
+    --runs) runs=${2:?--runs needs a number}; shift 2 ;;
+    --no-imagemagick) imagemagick=0; shift ;;
+    --cache) cache=${2:?--cache needs a folder}; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) die "unknown option $1" ;;
+    *) [ -z "$pairs" ] || die "one pair folder only"; pairs=$1; shift ;;
+  esac
+done
+[ -n "$pairs" ] || die "missing the pair folder (try --help)"
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "--runs needs a positive whole number"
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Installs the Debian packages whose commands are missing.
+need_packages() {
+  local missing=() pair
+  for pair in "$@"; do
+    [ -x "${pair%%:*}" ] || command -v "${pair%%:*}" > /dev/null || missing+=("${pair#*:}")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "Installing ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# --- the tools ---
+
+if [ -z "$ortlan" ]; then
+  for dir in build build-cli; do
+    if [ -x "$REPO/$dir/src/cli/ortlan-compare" ]; then ortlan="$REPO/$dir/src/cli/ortlan-compare"; break; fi
+  done
+fi
+[ -n "$ortlan" ] && [ -x "$ortlan" ] || die "no ortlan-compare found; build it or pass --ortlan PATH"
+
+need_packages hyperfine:hyperfine /usr/bin/time:time python3:python3
+[ "$imagemagick" -eq 0 ] || need_packages compare:imagemagick
+
+mkdir -p "$cache"
+odiff="$cache/node_modules/@odiff/linux-x64/odiff"
+if [ ! -x "$odiff" ]; then
+  command -v npm > /dev/null || need_packages npm:npm
+  say "Installing odiff-bin $ODIFF_VERSION into $cache"
+  npm install --prefix "$cache" --no-audit --no-fund --silent "odiff-bin@$ODIFF_VERSION"
+fi
+[ -x "$odiff" ] || die "odiff's native binary is not at $odiff"
+
+# ImageMagick's stock limits refuse 64 MP images; its configure path takes a
+# policy.xml that raises them.
+mkdir -p "$cache/imagemagick"
+cat > "$cache/imagemagick/policy.xml" <<'POLICY'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE policymap [
+<!ELEMENT policymap (policy)*>
+<!ATTLIST policymap xmlns CDATA #FIXED ''>
+<!ELEMENT policy EMPTY>
+<!ATTLIST policy xmlns CDATA #FIXED '' domain NMTOKEN #REQUIRED
+  name NMTOKEN #IMPLIED pattern CDATA #IMPLIED rights NMTOKEN #IMPLIED
+  stealth NMTOKEN #IMPLIED value CDATA #IMPLIED>
+]>
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="area" value="1GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+POLICY
+export MAGICK_CONFIGURE_PATH="$cache/imagemagick"
+
+# --- the pairs ---
+
+if [ -n "$generator" ]; then
+  sizes=${sizes:-"1000x1000 4000x4000 8000x8000"}
+  mkdir -p "$pairs"
+  say "Generating $sizes into $pairs"
+  # shellcheck disable=SC2086
+  python3 "$generator" "$pairs" $sizes
+fi
+if [ -z "$sizes" ]; then
+  sizes=$(cd "$pairs" && ls -- *_A.bmp 2>/dev/null | sed -n 's/^\([0-9]*x[0-9]*\)_A\.bmp$/\1/p' | sort -t x -n -k1,1 | tr '\n' ' ')
+fi
+[ -n "${sizes// /}" ] || die "no WxH_A.bmp / WxH_B.bmp pairs in $pairs"
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+say "ortlan-compare: $ortlan"
+echo "odiff: $odiff ($("$odiff" --version 2>&1 | head -1))"
+[ "$imagemagick" -eq 0 ] || echo "ImageMagick: $(compare -version | head -1)"
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+for size in $sizes; do
+  a="$pairs/${size}_A.bmp"
+  b="$pairs/${size}_B.bmp"
+  [ -f "$a" ] && [ -f "$b" ] || die "missing $a or $b"
+  cat "$a" "$b" > /dev/null # into the page cache
+
+  say "$size: hyperfine --warmup 1 --runs $runs"
+  # hyperfine splits each command like a shell would: quote the paths.
+  qo=$(printf '%q' "$ortlan"); qa=$(printf '%q' "$a"); qb=$(printf '%q' "$b")
+  commands=(
+    -n exact "$qo -s --method exact $qa $qb"
+    -n tolerant "$qo -s --method tolerant $qa $qb"
+    -n neighbourhood "$qo -s --method neighbourhood $qa $qb"
+    -n odiff "$(printf '%q' "$odiff") $qa $qb -t 0"
+  )
+  [ "$imagemagick" -eq 0 ] || commands+=(-n imagemagick "compare -metric AE $qa $qb null:")
+  # Every tool exits non-zero when the images differ.
+  hyperfine -N --ignore-failure --warmup 1 --runs "$runs" --style basic \
+    --export-json "$results/$size.json" "${commands[@]}" > "$results/$size.log" 2>&1
+
+  # Peak memory of a plain comparison (no output pictures).
+  /usr/bin/time -v "$ortlan" -s --method exact "$a" "$b" 2> "$results/$size.time" || true
+  grep 'Maximum resident set size' "$results/$size.time" | awk '{print $NF}' > "$results/$size.rss"
+done
+
+python3 - "$results" $sizes <<'REPORT'
+import json, sys
+
+folder, sizes = sys.argv[1], sys.argv[2:]
+targets = []
+print()
+print(f"{'pair':>10} {'command':>14} {'median s':>9} {'min s':>7} {'max s':>7}   ratio")
+for size in sizes:
+    runs = json.load(open(f"{folder}/{size}.json"))["results"]
+    median = {r["command"]: r["median"] for r in runs}
+    exact = median["exact"]
+    for r in runs:
+        name = r["command"]
+        ratio = median[name] / exact
+        note = "1.00 (reference)" if name == "exact" else (
+            f"{ratio:5.2f} x exact" if name in ("tolerant", "neighbourhood") else f"exact is {ratio:5.1f} x faster")
+        print(f"{size:>10} {name:>14} {median[name]:9.3f} {r['min']:7.3f} {r['max']:7.3f}   {note}")
+    w, h = (int(v) for v in size.split("x"))
+    three_buffers_kb = 3 * w * h * 3 / 1024
+    rss_kb = int(open(f"{folder}/{size}.rss").read().strip() or 0)
+    print(f"{size:>10} {'peak memory':>14} {rss_kb / 1024:9.1f} MiB = {rss_kb / three_buffers_kb:.3f} x (two images + map)")
+    mpix = w * h / 1e6
+    if "odiff" in median and round(mpix) in (16, 64):
+        targets.append((f"{size} exact vs odiff -t 0", median["odiff"] / exact, 3.0 if round(mpix) == 16 else 2.5, ">="))
+    if "imagemagick" in median and round(mpix) in (16, 64):
+        targets.append((f"{size} exact vs ImageMagick", median["imagemagick"] / exact, 20.0, ">="))
+    if round(mpix) == 64:
+        targets.append((f"{size} tolerant / exact", median["tolerant"] / exact, 1.3, "<="))
+        targets.append((f"{size} neighbourhood / exact", median["neighbourhood"] / exact, 2.0, "<="))
+        targets.append((f"{size} peak memory / (two images + map)", rss_kb / three_buffers_kb, 1.10, "<="))
+if targets:
+    print("\nTargets:")
+    for name, value, goal, sense in targets:
+        met = value >= goal if sense == ">=" else value <= goal
+        print(f"  {'met   ' if met else 'MISSED'} {name}: {value:.2f} (goal {sense} {goal})")
+REPORT
