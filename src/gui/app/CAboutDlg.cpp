@@ -34,6 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     button->addWidget(ok);
     button->addStretch(1);
     auto* layout = new QHBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(icon);
     layout->addSpacing(8);
     layout->addLayout(text, 1);

@@ -62,7 +62,7 @@ inline constexpr char kInitialFileName[] = "*.bmp";
 // The about box.
 inline constexpr char kAboutCaption[] = "バージョン情報 Ortlan";
 inline constexpr char kAboutVersion[] = "Ortlan Version 1.0";
-inline constexpr char kAboutSecondLine[] = "2 枚の BMP 画像を 1 画素ずつ比較します";
+inline constexpr char kAboutSecondLine[] = "2枚のBMP画像を1画素ずつ比較します";
 
 // The settings dialog.
 inline constexpr char kSettingsCaption[] = "設定";

@@ -39,6 +39,7 @@ COrtlanResult::COrtlanResult(QWidget* parent)
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_editResult, 1);
     layout->addSpacing(16);
     layout->addLayout(buttons);

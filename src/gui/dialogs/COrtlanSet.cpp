@@ -38,6 +38,7 @@ COrtlanSet::COrtlanSet(QWidget* parent)
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(fields);
     layout->addSpacing(24);
     layout->addLayout(buttons);

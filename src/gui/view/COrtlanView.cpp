@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -194,11 +193,7 @@ void COrtlanView::dropEvent(QDropEvent* event)
     event->accept();
     // The files are loaded once the drop has returned to the file manager,
     // which would otherwise wait for every message box the loading shows.
-    QPointer<COrtlanView> self(this);
-    QTimer::singleShot(0, this, [self, paths = std::move(paths)] {
-        if (self)
-            self->loadDroppedFiles(paths);
-    });
+    QTimer::singleShot(0, this, [this, paths = std::move(paths)] { loadDroppedFiles(paths); });
 }
 
 void COrtlanView::loadDroppedFiles(const std::vector<std::string>& paths)

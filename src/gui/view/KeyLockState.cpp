@@ -20,9 +20,8 @@ Display* x11Display()
 
 // The indicator of that name ("Caps Lock", ...): looked up by name, since
 // their indexes differ between keyboard maps.
-std::optional<bool> namedIndicator(Display* display, const char* name)
+std::optional<bool> namedIndicator(Display* display, Atom atom)
 {
-    const Atom atom = XInternAtom(display, name, True);
     if (atom == 0)
         return std::nullopt;
     Bool on = False;
@@ -40,9 +39,12 @@ std::optional<KeyLocks> QueryKeyLocks()
     Display* display = x11Display();
     if (display == nullptr)
         return std::nullopt;
-    const std::optional<bool> caps = namedIndicator(display, "Caps Lock");
-    const std::optional<bool> num = namedIndicator(display, "Num Lock");
-    const std::optional<bool> scroll = namedIndicator(display, "Scroll Lock");
+    // The names are looked up once: every query is a round trip to the server.
+    static const Atom names[3] = {XInternAtom(display, "Caps Lock", True), XInternAtom(display, "Num Lock", True),
+                                  XInternAtom(display, "Scroll Lock", True)};
+    const std::optional<bool> caps = namedIndicator(display, names[0]);
+    const std::optional<bool> num = namedIndicator(display, names[1]);
+    const std::optional<bool> scroll = namedIndicator(display, names[2]);
     if (!caps && !num && !scroll)
         return std::nullopt;
     return KeyLocks{caps.value_or(false), num.value_or(false), scroll.value_or(false)};
