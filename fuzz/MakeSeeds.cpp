@@ -1,8 +1,11 @@
-// Writes the seed corpus of the fuzz targets: one tiny BMP for every header
-// variant the tests use, good and bad.
-//   ortlan_fuzz_seeds OUTDIR
+// Writes the seed corpora of the fuzz targets: one tiny BMP for every header
+// variant the tests use, good and bad, for the reader's target; and for the
+// command line's target, each of them paired with a good image behind the
+// control byte and the split that target reads.
+//   ortlan_fuzz_seeds OUTDIR   (writes OUTDIR/<target>/...)
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -16,6 +19,15 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, std::size_t size)
 {
     bytes.resize(size);
     return bytes;
+}
+
+bool write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return static_cast<bool>(file);
 }
 
 } // namespace
@@ -52,13 +64,20 @@ int main(int argc, char** argv)
         {"twenty-bytes-bm", cut(plain, 20)},
         {"twenty-bytes-other", notBm},
     };
+    const std::string readerDir = out + "/ortlan_fuzz_load_bmp";
+    const std::string cliDir = out + "/ortlan_fuzz_compare_cli";
+    std::filesystem::create_directories(readerDir);
+    std::filesystem::create_directories(cliDir);
+    const std::vector<uint8_t> partner = BmpBytes(3, 2, g(3, 2));
+    int control = 0;
     for (const auto& [name, bytes] : seeds) {
-        std::ofstream file(out + "/" + name + ".bmp", std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!file) {
-            std::fprintf(stderr, "cannot write %s/%s.bmp\n", out.c_str(), name.c_str());
+        std::vector<uint8_t> pair = {static_cast<uint8_t>(control), static_cast<uint8_t>(bytes.size() >> 8),
+                                     static_cast<uint8_t>(bytes.size())};
+        pair.insert(pair.end(), bytes.begin(), bytes.end());
+        pair.insert(pair.end(), partner.begin(), partner.end());
+        control = (control + 23) % 64; // walks the methods and options
+        if (!write(readerDir + "/" + name + ".bmp", bytes) || !write(cliDir + "/" + name + ".pair", pair))
             return 1;
-        }
     }
     return 0;
 }

@@ -25,7 +25,7 @@ for target in "$ORTLAN_ROOT"/build-fuzz/fuzz/ortlan_fuzz_*; do
   mkdir -p "$work/corpus-$name"
   say "Fuzzing $name for $seconds s (corpus $work/corpus-$name)"
   "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/$name-" "$work/corpus-$name" "$work/seeds" 2>&1 \
+    -artifact_prefix="$work/artifacts/$name-" "$work/corpus-$name" "$work/seeds/$name" 2>&1 \
     | grep -E '^(#[0-9]+ +(INITED|DONE)|Done|stat::|==|SUMMARY|fuzz invariant|.*ERROR)' || true
   if ls "$work/artifacts/$name-"* >/dev/null 2>&1; then
     echo "Fuzzing $name found a problem; reproduce with: $target $work/artifacts/$name-*" >&2
