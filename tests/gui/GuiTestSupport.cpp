@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -89,6 +90,20 @@ void typeOver(QLineEdit* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Backspace);
     if (!text.isEmpty())
         QTest::keyClicks(edit, text);
+}
+
+void chooseFileInDialog(QFileDialog* dialog, const QString& path)
+{
+    // The whole path typed into the name field does not depend on the folder
+    // the dialog shows, which it reads in the background.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) {
+        QTest::qFail("the file dialog has no name field", __FILE__, __LINE__);
+        dialog->reject();
+        return;
+    }
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 bool activate(QWidget* window)

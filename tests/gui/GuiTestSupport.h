@@ -21,6 +21,7 @@
 
 class COrtlanApp;
 class CMainFrame;
+class QFileDialog;
 class QLineEdit;
 
 namespace guitest {
@@ -74,6 +75,9 @@ void typeOver(QLineEdit* edit, const QString& text);
 // Makes the frame the active window again (needed after a dialog closed on
 // the offscreen platform before keys reach it).
 bool activate(QWidget* window);
+
+// Types `path` into an open-file dialog's name field and accepts it.
+void chooseFileInDialog(QFileDialog* dialog, const QString& path);
 
 // Opens a popup of the menu bar by its mnemonic and chooses the item with
 // the given mnemonic key.

@@ -152,14 +152,19 @@ void MainWindowTest::dropFiles(int paneNumber, const QStringList& paths)
 void MainWindowTest::openThroughDialog(Qt::Key item, const QString& path)
 {
     auto sawFilters = std::make_shared<QStringList>();
-    whenModal<QFileDialog>(m_scope, [path, sawFilters](QFileDialog* dialog) {
-        *sawFilters = dialog->nameFilters();
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+    auto sawButtons = std::make_shared<QStringList>();
+    whenModal<QFileDialog>(m_scope, [path, sawFilters, sawButtons](QFileDialog* dialog) {
+        *sawFilters = QStringList{dialog->selectedNameFilter()} + dialog->nameFilters();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            sawButtons->append(button->text());
+        chooseFileInDialog(dialog, path);
     });
     QVERIFY(activate(m_frame));
     chooseMenuItem(m_frame, Qt::Key_F, item);
-    QCOMPARE(*sawFilters, (QStringList{QStringLiteral("bitmap files(*.bmp)"), QStringLiteral("全て(*.*)")}));
+    QCOMPARE(*sawFilters, (QStringList{QStringLiteral("bitmap files(*.bmp)"), QStringLiteral("bitmap files(*.bmp)"),
+                                       QStringLiteral("全て(*.*)")}));
+    // Qt's own Japanese texts are loaded.
+    QVERIFY2(sawButtons->contains(QStringLiteral("キャンセル")), qPrintable(sawButtons->join(u',')));
 }
 
 QString MainWindowTest::compareExactly()
@@ -295,8 +300,7 @@ void MainWindowTest::secondImageFirstThenFirstThroughTheFileDialog()
     // Ctrl+O is the first image's key.
     const QString again = writeBmp(*m_dir, "again.bmp", 2, 2, gradient);
     whenModal<QFileDialog>(m_scope, [again](QFileDialog* dialog) {
-        dialog->selectFile(again);
-        static_cast<QDialog*>(dialog)->accept();
+        chooseFileInDialog(dialog, again);
     });
     QVERIFY(activate(m_frame));
     QTest::keyClick(m_frame, Qt::Key_O, Qt::ControlModifier);
