@@ -51,7 +51,8 @@ ProcessResult RunCompare(const std::vector<std::string>& args, const ProcessOpti
     const std::string outPath = options.stdoutPath.empty() ? capture.path() + "/out" : options.stdoutPath;
     const std::string errPath = capture.path() + "/err";
 
-    std::vector<std::string> words{ORTLAN_COMPARE_PATH};
+    std::vector<std::string> words = options.wrapper;
+    words.push_back(ORTLAN_COMPARE_PATH);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)

@@ -15,6 +15,7 @@ struct ProcessOptions {
     std::string workingFolder;  // empty: this process's own
     std::string stdoutPath;     // empty: collected into ProcessResult::out
     long long fileSizeLimit = -1; // bytes any file the child writes may reach; -1: no limit
+    std::vector<std::string> wrapper; // a program and its arguments that run ortlan-compare (e.g. valgrind)
 };
 
 ProcessResult RunCompare(const std::vector<std::string>& args, const ProcessOptions& options = {});
