@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth
+ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth valgrind util-linux
 
 configure build "${ORTLAN_MAIN_OPTIONS[@]}"
 build build
