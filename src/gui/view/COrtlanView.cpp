@@ -141,7 +141,11 @@ void COrtlanView::scrollContentsBy(int, int)
 void COrtlanView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    const QRect exposed = event->rect();
+    OnDraw(painter, event->rect());
+}
+
+void COrtlanView::OnDraw(QPainter& painter, const QRect& exposed)
+{
     QRect imageRect;
     if (m_cache.hasCache == 1 && !m_cache.bitmap.isNull()) {
         const QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
@@ -193,10 +197,10 @@ void COrtlanView::dropEvent(QDropEvent* event)
     event->accept();
     // The files are loaded once the drop has returned to the file manager,
     // which would otherwise wait for every message box the loading shows.
-    QTimer::singleShot(0, this, [this, paths = std::move(paths)] { loadDroppedFiles(paths); });
+    QTimer::singleShot(0, this, [this, paths = std::move(paths)] { OnDropFiles(paths); });
 }
 
-void COrtlanView::loadDroppedFiles(const std::vector<std::string>& paths)
+void COrtlanView::OnDropFiles(const std::vector<std::string>& paths)
 {
     QWidget* frame = window();
     frame->raise();

@@ -6,10 +6,14 @@
 
 #include <QAbstractScrollArea>
 
+#include <string>
+#include <vector>
+
 #include "store/DisplaySnapshot.h"
 #include "view/OffscreenCache.h"
 
 class COrtlanDoc;
+class QPainter;
 
 class COrtlanView : public QAbstractScrollArea {
     Q_OBJECT
@@ -62,8 +66,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The exposed part of the offscreen image in one copy, grey around it.
+    void OnDraw(QPainter& painter, const QRect& exposed);
+    // Brings the window to the front and loads the first of `paths` that
+    // loads into the pane's slot.
+    void OnDropFiles(const std::vector<std::string>& paths);
     void updateScrollSizes();
-    void loadDroppedFiles(const std::vector<std::string>& paths);
 
     COrtlanDoc& m_pDocument;
     OffscreenCache& m_cache;
