@@ -70,6 +70,8 @@ private slots:
     void dropOfAFolderAndABmpOnTheMapPane();
     void remoteUrlsAreRefused();
     void compareOpensTheReportAndPaintsTheLowerPanes();
+    void eachCompareItemRunsItsMethod_data();
+    void eachCompareItemRunsItsMethod();
     void newLoadDisablesResultAndGreysTheLowerPanes();
     void panesScrollOverTheirOwnExtent();
     void repaintingAPaneNeverRenders();
@@ -90,8 +92,9 @@ private:
     void dropFiles(int paneNumber, const QStringList& paths);
     bool sendDrop(int paneNumber, const QList<QUrl>& urls);
     void openThroughDialog(Qt::Key item, const QString& path);
-    // Runs 単純比較 from the menu and returns the report's text.
-    QString compareExactly();
+    // Runs a compare item of the 比較 menu and returns the report's text.
+    QString compareWith(Qt::Key item);
+    QString compareExactly() { return compareWith(Qt::Key_C); }
 
     std::unique_ptr<COrtlanApp> m_app;
     CMainFrame* m_frame = nullptr;
@@ -167,7 +170,7 @@ void MainWindowTest::openThroughDialog(Qt::Key item, const QString& path)
     QVERIFY2(sawButtons->contains(QStringLiteral("キャンセル")), qPrintable(sawButtons->join(u',')));
 }
 
-QString MainWindowTest::compareExactly()
+QString MainWindowTest::compareWith(Qt::Key item)
 {
     auto text = std::make_shared<QString>();
     whenModal<COrtlanResult>(m_scope, [text](COrtlanResult* report) {
@@ -176,7 +179,7 @@ QString MainWindowTest::compareExactly()
     });
     if (!activate(m_frame))
         return QStringLiteral("(the window did not become active)");
-    chooseMenuItem(m_frame, Qt::Key_C, Qt::Key_C);
+    chooseMenuItem(m_frame, Qt::Key_C, item);
     return *text;
 }
 
@@ -194,6 +197,10 @@ void MainWindowTest::startsUntitledWithGreyedMenusAndReady()
     for (int i = 0; i < 3; ++i)
         QVERIFY(m_frame->indicator(i)->text().isEmpty());
     QVERIFY(m_frame->commandAction(ID_VIEW_STATUS_BAR)->isChecked());
+    // The message pane first, then CAP, NUM and SCRL from left to right.
+    QVERIFY(m_frame->messagePane()->x() < m_frame->indicator(0)->x());
+    QVERIFY(m_frame->indicator(0)->x() < m_frame->indicator(1)->x());
+    QVERIFY(m_frame->indicator(1)->x() < m_frame->indicator(2)->x());
 
     // Alt+C opens nothing while 比較 is greyed.
     QTest::keyClick(m_frame, Qt::Key_C, Qt::AltModifier);
@@ -346,7 +353,12 @@ void MainWindowTest::dropOfAFolderAndABmpOnTheMapPane()
     const QString bmp = writeBmp(*m_dir, "first.bmp", 3, 2, gradient);
     auto seen = std::make_shared<QList<SeenBox>>();
     collectMessageBoxes(m_scope, seen);
+    // Another window is in front: the drop brings the frame forward.
+    QWidget other;
+    other.show();
+    QVERIFY(activate(&other));
     dropFiles(3, {m_dir->path(), bmp});
+    QTRY_COMPARE(QApplication::activeWindow(), m_frame);
     QCOMPARE(m_frame->windowTitle(), bmp + " - Ortlan");
     QVERIFY(seen->isEmpty());
     QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
@@ -406,6 +418,34 @@ void MainWindowTest::compareOpensTheReportAndPaintsTheLowerPanes()
     QVERIFY(activate(m_frame));
     chooseMenuItem(m_frame, Qt::Key_C, Qt::Key_R);
     QCOMPARE(*again, report);
+}
+
+void MainWindowTest::eachCompareItemRunsItsMethod_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("matched");
+    QTest::newRow("単純比較") << int(Qt::Key_C) << 10;
+    QTest::newRow("あいまい比較1") << int(Qt::Key_1) << 11;
+    QTest::newRow("あいまい比較2") << int(Qt::Key_2) << 12;
+}
+
+void MainWindowTest::eachCompareItemRunsItsMethod()
+{
+    QFETCH(int, item);
+    QFETCH(int, matched);
+    // Steps of 60 between neighbours. In the second image one pixel is off by
+    // 5 (within the luminance threshold of 10) and one holds its right
+    // neighbour's colour (found only among the neighbours).
+    auto first = [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 60), static_cast<uint8_t>(y * 60), 0}; };
+    auto second = [first](int x, int y) {
+        if (x == 1 && y == 1)
+            return Rgb{65, 60, 0};
+        return x == 2 && y == 1 ? first(3, 1) : first(x, y);
+    };
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 4, 3, first)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 4, 3, second)});
+    const QString report = compareWith(Qt::Key(item));
+    QVERIFY2(report.contains(QStringLiteral("一致ピクセル数　 = %1\n").arg(matched)), qPrintable(report));
 }
 
 void MainWindowTest::newLoadDisablesResultAndGreysTheLowerPanes()
