@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <vector>
 
 #include "BenchImages.h"
 #include "engine/CompareCores.h"
@@ -58,6 +61,33 @@ void BM_Core_Neighbourhood(benchmark::State& state)
     });
 }
 BENCHMARK(BM_Core_Neighbourhood)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
+
+// The neighbourhood method's own case: the whole second image is the first
+// moved right by one pixel, so every pixel fails the centre test and is
+// decided by its window.
+void BM_Core_NeighbourhoodShifted(benchmark::State& state)
+{
+    BenchPair& pair = SharedBenchPair(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    static std::map<std::size_t, std::vector<uint8_t>> shiftedPictures;
+    std::vector<uint8_t>& shifted = shiftedPictures[pair.bytes()];
+    if (shifted.empty()) {
+        shifted.assign(pair.bytes(), 0);
+        const ImageDesc first = pair.first();
+        for (int y = 0; y < first.height; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * first.rowBytes;
+            std::memcpy(shifted.data() + row + 3, first.pixels + row, static_cast<std::size_t>(first.rowBytes) - 3);
+        }
+    }
+    ImageDesc second = pair.second();
+    second.pixels = shifted.data();
+    for (auto _ : state) {
+        if (CompareNeighbourhoodCore(pair.first(), second, pair.map(), kLuminance, kRange) != -1)
+            state.SkipWithError("the core refused the pair");
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, pair);
+}
+BENCHMARK(BM_Core_NeighbourhoodShifted)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 // The Result command's count over a real map: the exact comparison's.
 void BM_Count_MatchedPixels(benchmark::State& state)

@@ -11,6 +11,10 @@
 //      the map byte is 1 when that OR is 0.
 // A tile where no channel fails is filled with 1s at once. Pixel sizes other
 // than three take the plain pixel-by-pixel loop.
+//
+// Each loop either writes the map (Accumulate false) or only adds the pixels
+// that match to it (Accumulate true): the neighbourhood method ORs the tests
+// of several window positions into one map row.
 
 #include <algorithm>
 #include <cstddef>
@@ -31,13 +35,14 @@ struct PixelSteps {
 };
 
 // Pixels [begin, end) of one row, one pixel at a time: any pixel size.
-template <class Channel>
+template <bool Accumulate, class Channel>
 void matchPixels(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map,
                  int64_t begin, int64_t end, const PixelSteps& steps)
 {
     for (int64_t x = begin; x < end; ++x) {
         const uint8_t flag = pixelMatches(rule, first + x * steps.first, second + x * steps.second, steps.map);
-        std::memset(map + x * steps.map, flag, static_cast<std::size_t>(steps.map));
+        if (!Accumulate || flag != 0)
+            std::memset(map + x * steps.map, flag, static_cast<std::size_t>(steps.map));
     }
 }
 
@@ -68,26 +73,28 @@ inline constexpr PixelSpan kPixelSpan = makePixelSpan();
 
 // Pass 2 for one block: `fails` holds one flag per byte and may be read two
 // bytes before and after the block.
+template <bool Accumulate>
 inline void writeBlock(const uint8_t* fails, uint8_t* map)
 {
     const auto& s = kPixelSpan.inPixel;
     for (int j = 0; j < kBlockBytes; ++j) {
         const uint8_t pixelFails = fails[j] | (fails[j - 2] & s[0][j]) | (fails[j - 1] & s[1][j]) |
                                    (fails[j + 1] & s[3][j]) | (fails[j + 2] & s[4][j]);
-        map[j] = pixelFails == 0;
+        const uint8_t flag = pixelFails == 0;
+        map[j] = Accumulate ? map[j] | flag : flag;
     }
 }
 
-// One row of `width` 3-byte pixels.
-template <class Channel>
-void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int32_t width)
+// `width` 3-byte pixels of one row.
+template <bool Accumulate, class Channel>
+void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
 {
     // Two bytes of margin on each side, so that pass 2 may read them.
     alignas(64) uint8_t flags[2 + kTileBytes + 2];
     flags[0] = flags[1] = 0;
     uint8_t* fails = flags + 2;
 
-    const int64_t blockEnd = int64_t{width} / kBlockPixels * kBlockPixels;
+    const int64_t blockEnd = width / kBlockPixels * kBlockPixels;
     int64_t x = 0;
     while (x < blockEnd) {
         const int64_t pixels = std::min<int64_t>(kTilePixels, blockEnd - x);
@@ -106,24 +113,32 @@ void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* secon
         } else {
             fails[bytes] = fails[bytes + 1] = 0;
             for (int64_t block = 0; block < bytes; block += kBlockBytes)
-                writeBlock(fails + block, m + block);
+                writeBlock<Accumulate>(fails + block, m + block);
         }
         x += pixels;
     }
-    matchPixels(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
+    matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
 }
 
-// Row y of the map: the fast row when all three images have 3-byte pixels.
+// `width` pixels from the given starts: the fast row when all three images
+// have 3-byte pixels.
+template <bool Accumulate, class Channel>
+void matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
+               const PixelSteps& steps)
+{
+    if (steps.first == kBgr && steps.second == kBgr && steps.map == kBgr)
+        matchRowBgr<Accumulate>(rule, first, second, map, width);
+    else
+        matchPixels<Accumulate>(rule, first, second, map, 0, width, steps);
+}
+
+// Row y of the map, written whole.
 template <class Channel>
 void matchRow(const Channel& rule, const ImageDesc& first, const ImageDesc& second, const ImageDesc& map, int64_t y)
 {
-    const uint8_t* a = first.pixels + y * first.rowBytes;
-    const uint8_t* b = second.pixels + y * second.rowBytes;
-    uint8_t* m = map.pixels + y * map.rowBytes;
-    if (first.bytesPerPixel == kBgr && second.bytesPerPixel == kBgr && map.bytesPerPixel == kBgr)
-        matchRowBgr(rule, a, b, m, map.width);
-    else
-        matchPixels(rule, a, b, m, 0, map.width, PixelSteps{first.bytesPerPixel, second.bytesPerPixel, map.bytesPerPixel});
+    matchSpan<false>(rule, first.pixels + y * first.rowBytes, second.pixels + y * second.rowBytes,
+                     map.pixels + y * map.rowBytes, map.width,
+                     PixelSteps{first.bytesPerPixel, second.bytesPerPixel, map.bytesPerPixel});
 }
 
 } // namespace engine

@@ -203,6 +203,22 @@ TEST(NeighbourhoodRuleTest, WindowReachesTheFirstImageBeyondTheMap)
     }
 }
 
+TEST(NeighbourhoodRuleTest, NothingOutsideTheFirstImageIsConsidered)
+{
+    // The first image is black; its row fill bytes and the rows after its
+    // last one hold the second image's grey. Narrow rows have few failures
+    // and wide ones many, which the core decides in different ways.
+    for (int32_t width : {3, 40, 300}) {
+        SCOPED_TRACE(width);
+        TestImage first(width, 2, 3, 3, kBlack);
+        first.bytes.resize(first.bytes.size() + 2 * first.rowBytes, 77);
+        for (int32_t y = 0; y < 2; ++y)
+            std::memset(first.pixel(width, y), 77, 3);
+        TestImage grey(width, 2, 3, 0, 77);
+        EXPECT_EQ(compare(Method::Neighbourhood, first, grey, 0, 1), std::vector<int>(2 * width, 0));
+    }
+}
+
 TEST(NeighbourhoodRuleTest, SecondImageSuppliesTheCentreAndTheFirstIsSearched)
 {
     // A one-pixel black vertical line on white.

@@ -153,7 +153,8 @@ int runCore(const MethodRun& run, TestImage& first, TestImage& second, TestImage
 
 std::vector<int> coreMap(const MethodRun& run, TestImage& first, TestImage& second, int32_t width, int32_t height)
 {
-    TestImage map(width, height, first.bytesPerPixel, 5, 0xAB);
+    // Rows with fill bytes, or none, so that a write past the last row shows.
+    TestImage map(width, height, first.bytesPerPixel, width % 2 == 0 ? 5 : 0, 0xAB);
     EXPECT_EQ(runCore(run, first, second, map), -1);
     return MapFlags(map);
 }
@@ -210,8 +211,9 @@ TEST(EngineEquivalenceTest, CountMatchesTheReferenceOnMapsOfEveryShape)
     for (const Shape& shape : shapes()) {
         for (int percentOnes : {30, 97, 100}) {
             SCOPED_TRACE(describe(shape) + ", " + std::to_string(percentOnes) + " % ones");
-            // Fill bytes after each row are 1s too: they must not count.
-            TestImage map(shape.width, shape.height, shape.bytesPerPixel, 4, 1);
+            // Fill bytes after each row are 1s too: they must not count. Without
+            // them, a read past the last row shows.
+            TestImage map(shape.width, shape.height, shape.bytesPerPixel, percentOnes == 97 ? 0 : 4, 1);
             for (int32_t y = 0; y < map.height; ++y)
                 for (int32_t i = 0; i < map.width * map.bytesPerPixel; ++i)
                     map.pixel(0, y)[i] = pick(rng) < percentOnes ? 1 : static_cast<uint8_t>(std::vector<int>{0, 2, 255}[pick(rng) % 3]);
