@@ -29,6 +29,9 @@
 #include "store/ImageStore.h"
 #include "view/CMainFrame.h"
 #include "view/COrtlanView1.h"
+#include "view/COrtlanView2.h"
+#include "view/COrtlanView3.h"
+#include "view/COrtlanView4.h"
 
 namespace {
 
@@ -112,20 +115,26 @@ Options parse(const QStringList& args)
     return options;
 }
 
+// When the last report opened, on the process's clock.
+QElapsedTimer processClock;
+double reportOpenedAt = 0;
+
 // Closes the report as soon as it opens, as a user's first click would.
 void closeReportsAutomatically(QObject* owner)
 {
     auto* timer = new QTimer(owner);
     timer->setInterval(1);
     QObject::connect(timer, &QTimer::timeout, owner, [] {
-        if (auto* report = qobject_cast<COrtlanResult*>(QApplication::activeModalWidget()))
+        if (auto* report = qobject_cast<COrtlanResult*>(QApplication::activeModalWidget())) {
+            reportOpenedAt = seconds(processClock);
             report->accept();
+        }
     });
     timer->start();
 }
 
 struct WindowRun {
-    double load1 = 0, load2 = 0, compare = 0, total = 0;
+    double load1 = 0, load2 = 0, compare = 0, reportOpen = 0, total = 0;
 };
 
 WindowRun runWindow(const Options& options)
@@ -149,7 +158,9 @@ WindowRun runWindow(const Options& options)
         qFatal("cannot load %s", qPrintable(options.second));
     run.load2 = seconds(step);
     step.restart();
+    const double compareStart = seconds(processClock);
     doc.OnCompareSimple();
+    run.reportOpen = reportOpenedAt - compareStart;
     QApplication::processEvents();
     run.compare = seconds(step);
     run.total = seconds(total);
@@ -167,12 +178,34 @@ double runCli(const Options& options)
     return seconds(timer);
 }
 
+// Each pane's share of a load and of a comparison, on the loaded pair.
+void measurePanes(COrtlanApp& app)
+{
+    closeReportsAutomatically(app.mainFrame());
+    app.document()->OnCompareSimple();
+    using Step = void (*)();
+    const std::pair<const char*, Step> steps[] = {
+        {"rebuild 1", &COrtlanView1::RebuildOffscreen}, {"rebuild 2", &COrtlanView2::RebuildOffscreen},
+        {"rebuild 3", &COrtlanView3::RebuildOffscreen}, {"rebuild 4", &COrtlanView4::RebuildOffscreen},
+        {"paint 3", &COrtlanView3::PaintOffscreen},     {"paint 4", &COrtlanView4::PaintOffscreen}};
+    std::printf("panes after a comparison:");
+    for (const auto& [name, step] : steps) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        std::printf(" %s %.1f ms;", name, seconds(timer) * 1e3);
+    }
+    std::printf("\n");
+}
+
 void measureRepaint(const Options& options)
 {
     COrtlanApp app;
     app.InitInstance({QStringLiteral("ortlan")});
     COrtlanDoc& doc = *app.document();
     doc.LoadBmpFile(SLOT_FIRST, QFile::encodeName(options.first).toStdString());
+    doc.LoadBmpFile(SLOT_SECOND, QFile::encodeName(options.second).toStdString());
+    measurePanes(app);
     QApplication::processEvents();
     COrtlanView* pane = app.mainFrame()->pane(1);
     const long long rendersBefore = PaneRenderCount();
@@ -205,18 +238,21 @@ int main(int argc, char* argv[])
     const Options options = parse(QApplication::arguments());
     std::printf("pair: %s, %s\n", qPrintable(options.first), qPrintable(options.second));
 
-    std::vector<double> window, cli, load1, load2, compare;
+    processClock.start();
+    std::vector<double> window, cli, load1, load2, compare, reportOpen;
     for (int i = 0; i < options.runs; ++i) {
         const WindowRun run = runWindow(options);
         window.push_back(run.total);
         load1.push_back(run.load1);
         load2.push_back(run.load2);
         compare.push_back(run.compare);
+        reportOpen.push_back(run.reportOpen);
         if (QFileInfo(options.cli).isExecutable())
             cli.push_back(runCli(options));
     }
-    std::printf("window: load first %.3f s, load second %.3f s, compare + panes 3 and 4 + report %.3f s\n",
-                median(load1), median(load2), median(compare));
+    std::printf("window: load first %.3f s, load second %.3f s, compare + panes 3 and 4 + report %.3f s "
+                "(the report open after %.3f s)\n",
+                median(load1), median(load2), median(compare), median(reportOpen));
     std::printf("window total %.3f s (median of %d)\n", median(window), options.runs);
     if (!cli.empty())
         std::printf("ortlan-compare %.3f s (median of %d); window / ortlan-compare = %.2f (target <= 3)\n",

@@ -82,6 +82,7 @@ private slots:
     void editAndReserveKeysDoNothing();
     void aboutBoxShowsIconVersionAndOk();
     void outOfMemoryBoxShowsTheArrowOverTheBusyCursor();
+    void paneWithoutMemoryStaysGreyAndScrolls_data();
     void paneWithoutMemoryStaysGreyAndScrolls();
     void commandLineFileOpensNoImage();
     void screenshotOfAllFourPanes();
@@ -455,6 +456,14 @@ void MainWindowTest::newLoadDisablesResultAndGreysTheLowerPanes()
     QVERIFY(compareExactly().contains(QStringLiteral("一致率 = 100.00％")));
     QCOMPARE(widgetPixel(pane(3)->viewport(), 0, 0), QColor(255, 255, 255));
 
+    // A new image of the same size: the map panes turn grey all the same.
+    dropFiles(2, {writeBmp(*m_dir, "same-size.bmp", 4, 3, gradientWithHole)});
+    QVERIFY(!m_frame->commandAction(ID_COMPARE_RESULT)->isEnabled());
+    for (int n : {3, 4}) {
+        QCOMPARE(pane(n)->scrollExtent(), QSize(4, 3));
+        QCOMPARE(widgetPixel(pane(n)->viewport(), 0, 0), kGrey);
+    }
+
     const QString smaller = writeBmp(*m_dir, "smaller.bmp", 3, 2, gradient);
     dropFiles(2, {smaller});
     QVERIFY(!m_frame->commandAction(ID_COMPARE_RESULT)->isEnabled());
@@ -623,16 +632,34 @@ void MainWindowTest::outOfMemoryBoxShowsTheArrowOverTheBusyCursor()
     QVERIFY(!m_frame->menus().compare->menuAction()->isEnabled());
 }
 
+void MainWindowTest::paneWithoutMemoryStaysGreyAndScrolls_data()
+{
+    QTest::addColumn<int>("paneNumber");
+    // Pane 1's image is made at the load, pane 3's at the comparison.
+    QTest::newRow("pane 1") << 1;
+    QTest::newRow("pane 3") << 3;
+}
+
 void MainWindowTest::paneWithoutMemoryStaysGreyAndScrolls()
 {
-    // Pane 1's image of 40 x 30 pixels (4800 bytes) cannot be had.
-    FailingPixelAllocator failing([](std::size_t bytes) { return bytes == 4800; });
-    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 40, 30, gradient)});
-    QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
-    QCOMPARE(pane(1)->scrollExtent(), QSize(40, 30));
-    const QImage shown = pane(1)->viewport()->grab().toImage();
+    QFETCH(int, paneNumber);
+    // The pane images of 40 x 30 pixels (4800 bytes) cannot be had; the
+    // second image is wider, so the other panes' images are larger.
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 41, 30, gradient)});
+    {
+        FailingPixelAllocator failing([](std::size_t bytes) { return bytes == 4800; });
+        dropFiles(1, {writeBmp(*m_dir, "first.bmp", 40, 30, gradient)});
+        if (paneNumber == 3)
+            compareExactly();
+    }
+    const OffscreenCache& cache =
+        paneNumber == 1 ? COrtlanView1::offscreenCache : COrtlanView3::offscreenCache;
+    QVERIFY(cache.allocationFailed());
+    QCOMPARE(pane(paneNumber)->scrollExtent(), QSize(40, 30));
+    const QImage shown = pane(paneNumber)->viewport()->grab().toImage();
     QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), kGrey);
-    QVERIFY(COrtlanView1::offscreenCache.allocationFailed());
+    // The other panes are not affected.
+    QCOMPARE(widgetPixel(pane(2)->viewport(), 1, 1), rgb(gradient(1, 1)));
 }
 
 void MainWindowTest::commandLineFileOpensNoImage()

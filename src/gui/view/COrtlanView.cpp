@@ -70,21 +70,27 @@ void COrtlanView::rebuildCache(OffscreenCache& cache, bool loaded, int width, in
 {
     if (!loaded)
         return;
-    releaseCache(cache);
-    cache.extent = QSize(std::max(width, 0), std::max(height, 0));
-    cache.bitmap = AllocatePaneImage(cache.extent.width(), cache.extent.height());
+    // An image of the same extent is painted over whole, so it is kept: a
+    // large picture's fresh memory costs more than painting it.
+    const QSize extent(std::max(width, 0), std::max(height, 0));
+    if (cache.hasCache == 1 && cache.extent != extent)
+        releaseCache(cache);
+    cache.extent = extent;
     cache.hasCache = 1;
-    // A renderer covers every pixel of the extent, so the grey is only
-    // needed where nothing is painted.
+    // A picture that is all grey needs no pixels until it is painted.
+    cache.blank = true;
     if (paintNow)
         paint();
-    else if (!cache.bitmap.isNull())
-        cache.bitmap.fill(kPaneGrey);
 }
 
 void COrtlanView::paintCache(OffscreenCache& cache, int extentSlot,
                              void (*render)(const DisplaySnapshotState&, PixelTarget&))
 {
+    if (cache.hasCache != 1)
+        return;
+    if (cache.bitmap.size() != cache.extent)
+        cache.bitmap = AllocatePaneImage(cache.extent.width(), cache.extent.height());
+    cache.blank = false;
     // The renderer fills the snapshot's extent: never more than the image holds.
     if (!FitsPaneImage(cache, DisplaySnapshot.width[extentSlot], DisplaySnapshot.height[extentSlot]))
         return;
@@ -98,6 +104,7 @@ void COrtlanView::releaseCache(OffscreenCache& cache)
     cache.bitmap = QImage();
     cache.extent = QSize();
     cache.hasCache = 0;
+    cache.blank = false;
 }
 
 QSize COrtlanView::scrollExtent() const
@@ -147,7 +154,7 @@ void COrtlanView::paintEvent(QPaintEvent* event)
 void COrtlanView::OnDraw(QPainter& painter, const QRect& exposed)
 {
     QRect imageRect;
-    if (m_cache.hasCache == 1 && !m_cache.bitmap.isNull()) {
+    if (m_cache.showsImage()) {
         const QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
         imageRect = QRect(origin, m_cache.extent).intersected(exposed);
         if (!imageRect.isEmpty())

@@ -47,13 +47,14 @@ protected:
     COrtlanView(COrtlanDoc& document, OffscreenCache& cache, int dropSlot, QWidget* parent);
 
     // The steps of a rebuild shared by every pane class: nothing when the
-    // pane's slot is not loaded; otherwise a new image of the extent, grey,
+    // pane's slot is not loaded; otherwise a grey picture of the extent,
     // then `paint` when `paintNow`.
     static void rebuildCache(OffscreenCache& cache, bool loaded, int width, int height, bool paintNow,
                              void (*paint)());
     static void releaseCache(OffscreenCache& cache);
-    // Runs `render` into the cache's image when that holds the extent of
-    // `extentSlot` in the display snapshot.
+    // Runs `render` into the cache's image, made for the extent if there is
+    // none yet, when the cache has been built and the image holds the extent
+    // of `extentSlot` in the display snapshot.
     static void paintCache(OffscreenCache& cache, int extentSlot,
                            void (*render)(const DisplaySnapshotState&, PixelTarget&));
 

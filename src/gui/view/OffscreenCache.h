@@ -16,15 +16,20 @@
 inline constexpr QRgb kPaneGrey = 0xFFC0C0C0; // RGB(192, 192, 192)
 
 struct OffscreenCache {
-    // The picture, exactly the extent in size; null when the extent is empty
-    // or its memory could not be had.
+    // The picture, exactly the extent in size; null when the extent is empty,
+    // while the picture is blank, or when its memory could not be had.
     QImage bitmap;
     // What the pane shows and scrolls over while hasCache is 1.
     QSize extent;
     int hasCache = 0;
+    // The picture is plain grey (a map pane before its comparison): it needs
+    // no pixels, and any image kept for the extent is not shown.
+    bool blank = false;
 
-    // True when an image of a non-empty extent could not be allocated.
-    bool allocationFailed() const { return hasCache == 1 && bitmap.isNull() && !extent.isEmpty(); }
+    // True when the picture's pixels are needed but could not be allocated.
+    bool allocationFailed() const { return hasCache == 1 && !blank && bitmap.isNull() && !extent.isEmpty(); }
+    // True when the image is to be shown.
+    bool showsImage() const { return hasCache == 1 && !blank && !bitmap.isNull(); }
 };
 
 // A Format_RGB32 image of width x height whose pixels come from the store's

@@ -36,8 +36,8 @@ public:
     ~PaneClass() override { ReleaseOffscreen(); }
 
     // Rebuilds the offscreen image from the display snapshot: nothing while
-    // the pane's slot is empty; else a new image of the slot's size, painted
-    // at once (the map panes only after a comparison), grey otherwise.
+    // the pane's slot is empty; else a picture of the slot's size, painted at
+    // once (the map panes only after a comparison), grey otherwise.
     static void RebuildOffscreen()
     {
         const DisplaySnapshotState& s = DisplaySnapshot;
