@@ -10,7 +10,10 @@
 //      and masked by a table that says which offsets stay inside the pixel;
 //      the map byte is 1 when that OR is 0.
 // A tile where no channel fails is filled with 1s at once. Pixel sizes other
-// than three take the plain pixel-by-pixel loop.
+// than three take the plain pixel-by-pixel loop. The 3-byte rows are built
+// once more for AVX2, picked at load time where the machine has it
+// (CompareRowsBgr.cpp): twice the bytes per instruction where the row is not
+// limited by memory.
 //
 // Each loop either writes the map (Accumulate false) or only adds the pixels
 // that match to it (Accumulate true): the neighbourhood method ORs the tests
@@ -20,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/ImageDesc.h"
 #include "engine/PixelRules.h"
@@ -74,7 +78,7 @@ inline constexpr PixelSpan kPixelSpan = makePixelSpan();
 // Pass 2 for one block: `fails` holds one flag per byte and may be read two
 // bytes before and after the block.
 template <bool Accumulate>
-inline void writeBlock(const uint8_t* fails, uint8_t* map)
+[[gnu::always_inline]] inline void writeBlock(const uint8_t* fails, uint8_t* map)
 {
     const auto& s = kPixelSpan.inPixel;
     for (int j = 0; j < kBlockBytes; ++j) {
@@ -85,9 +89,11 @@ inline void writeBlock(const uint8_t* fails, uint8_t* map)
     }
 }
 
-// `width` 3-byte pixels of one row.
+// `width` 3-byte pixels of one row. Always inlined, so that each build of the
+// rows in CompareRowsBgr.cpp compiles it for its own instruction set.
 template <bool Accumulate, class Channel>
-void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+[[gnu::always_inline]] inline void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second,
+                                               uint8_t* map, int64_t width)
 {
     // Two bytes of margin on each side, so that pass 2 may read them.
     alignas(64) uint8_t flags[2 + kTileBytes + 2];
@@ -120,15 +126,27 @@ void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* secon
     matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
 }
 
+// matchRowBgr for each rule and way of writing the engine uses, built for
+// baseline x86-64 and for AVX2.
+void exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+void tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+
 // `width` pixels from the given starts: the fast row when all three images
 // have 3-byte pixels.
 template <bool Accumulate, class Channel>
 void matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
                const PixelSteps& steps)
 {
-    if (steps.first == kBgr && steps.second == kBgr && steps.map == kBgr)
-        matchRowBgr<Accumulate>(rule, first, second, map, width);
-    else
+    static_assert(!(Accumulate && std::is_same_v<Channel, ExactChannel>), "the exact rule only writes");
+    if (steps.first == kBgr && steps.second == kBgr && steps.map == kBgr) {
+        if constexpr (std::is_same_v<Channel, ExactChannel>)
+            exactRowBgr(first, second, map, width);
+        else if constexpr (Accumulate)
+            tolerantRowBgrAdd(rule.threshold, first, second, map, width);
+        else
+            tolerantRowBgr(rule.threshold, first, second, map, width);
+    } else
         matchPixels<Accumulate>(rule, first, second, map, 0, width, steps);
 }
 

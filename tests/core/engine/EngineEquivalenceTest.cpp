@@ -13,6 +13,7 @@
 
 #include "EngineTestImage.h"
 #include "engine/CompareCores.h"
+#include "engine/CompareRows.h"
 #include "engine/CountMatchedPixels.h"
 
 namespace {
@@ -179,6 +180,35 @@ TEST(EngineEquivalenceTest, CoresMatchThePixelByPixelRules)
                                        run.luminance, run.range));
             }
         }
+    }
+}
+
+// The library picks its AVX2 rows on machines that have them; the same rows
+// compiled here, for baseline x86-64, must give the same maps. Adding to a
+// map keeps its 1s and adds the matches.
+TEST(EngineEquivalenceTest, BaselineRowsMatchThePixelByPixelRules)
+{
+    std::mt19937 rng(4242);
+    for (const Shape& shape : shapes()) {
+        if (shape.bytesPerPixel != 3)
+            continue;
+        SCOPED_TRACE(describe(shape));
+        Pair pair = randomPair(shape, rng);
+        const int32_t w = pair.mapWidth, h = pair.mapHeight;
+        TestImage map(w, h, 3, 0, 0xAB);
+        for (int32_t y = 0; y < h; ++y)
+            engine::matchRowBgr<false>(engine::ExactChannel{}, pair.first.pixel(0, y), pair.second.pixel(0, y),
+                                       map.pixel(0, y), w);
+        const std::vector<int> exact = referenceMap(Method::Exact, pair.first, pair.second, w, h, 0, 0);
+        EXPECT_EQ(MapFlags(map), exact);
+        for (int32_t y = 0; y < h; ++y)
+            engine::matchRowBgr<true>(engine::TolerantChannel{6}, pair.first.pixel(0, y), pair.second.pixel(0, y),
+                                      map.pixel(0, y), w);
+        EXPECT_EQ(MapFlags(map), referenceMap(Method::Tolerant, pair.first, pair.second, w, h, 6, 0));
+        for (int32_t y = 0; y < h; ++y)
+            engine::matchRowBgr<false>(engine::TolerantChannel{0}, pair.first.pixel(0, y), pair.second.pixel(0, y),
+                                       map.pixel(0, y), w);
+        EXPECT_EQ(MapFlags(map), exact);
     }
 }
 

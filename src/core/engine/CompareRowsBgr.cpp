@@ -1,0 +1,32 @@
+// The 3-byte rows of the comparison engine, built for baseline x86-64 and
+// for AVX2; the loader picks the one the machine runs best.
+
+#include "engine/CompareRows.h"
+
+#if defined(__x86_64__)
+#define ORTLAN_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORTLAN_ROW_CLONES
+#endif
+
+namespace engine {
+
+ORTLAN_ROW_CLONES
+void exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+{
+    matchRowBgr<false>(ExactChannel{}, first, second, map, width);
+}
+
+ORTLAN_ROW_CLONES
+void tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+{
+    matchRowBgr<false>(TolerantChannel{threshold}, first, second, map, width);
+}
+
+ORTLAN_ROW_CLONES
+void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+{
+    matchRowBgr<true>(TolerantChannel{threshold}, first, second, map, width);
+}
+
+} // namespace engine
