@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ortlan and runs every test: the whole suite
-# in a release build, then the core and command-line tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded fuzzing run.
+# in a release build, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a bounded fuzzing run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth valgrind util-linux
+ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth valgrind util-linux locales
+# One locale with a decimal comma, so that the report's number formatting is
+# tested against it.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  say "Generating the de_DE.UTF-8 locale for the tests"
+  as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
 
 configure build "${ORTLAN_MAIN_OPTIONS[@]}"
 build build
@@ -15,7 +21,7 @@ ctest --test-dir "$ORTLAN_ROOT/build" --output-on-failure --parallel "$(nproc)"
 # A sanitizer report aborts the test that made it, so any finding fails the run.
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORTLAN_SANITIZE=ON -DORTLAN_BUILD_GUI=OFF \
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORTLAN_SANITIZE=ON -DORTLAN_BUILD_GUI=ON \
   -DORTLAN_BUILD_TESTS=ON -DORTLAN_BUILD_BENCH=OFF
 build build-asan
 say "Running the tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -3,11 +3,9 @@
 
 #include "engine/CompareRows.h"
 
-#if defined(__x86_64__)
-#define ORTLAN_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ORTLAN_ROW_CLONES
-#endif
+#include "platform/CpuClones.h"
+
+#define ORTLAN_ROW_CLONES ORTLAN_CPU_CLONES("avx2", "default")
 
 namespace engine {
 

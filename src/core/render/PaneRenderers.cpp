@@ -8,6 +8,8 @@
 
 #include "render/PaneRenderers.h"
 
+#include "platform/CpuClones.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +17,7 @@
 
 namespace {
 
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define ORTLAN_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
-#endif
-#endif
-#ifndef ORTLAN_VECTOR_CLONES
-#define ORTLAN_VECTOR_CLONES
-#endif
+#define ORTLAN_VECTOR_CLONES ORTLAN_CPU_CLONES("avx2", "ssse3", "default")
 
 // One slot's buffer as the rules address it.
 struct Plane {
