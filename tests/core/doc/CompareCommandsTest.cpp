@@ -163,21 +163,34 @@ TEST_F(CompareCommandsTest, MapWithoutBufferIsRefusedAndNotCounted)
 
 TEST_F(CompareCommandsTest, FailedLoadAfterAComparisonKeepsTheResultButRefusesTheNext)
 {
-    loadPair(GradientPixels(4, 3));
-    doc->OnCompareSimple();
-    platform.clear();
-    {
-        FailingAllocator failing([](int, std::size_t) { return true; });
-        TempFile file(BmpBytes(2, 2, GradientPixels(2, 2)));
-        EXPECT_EQ(doc->LoadBmpFile(SLOT_FIRST, file.path()), 0); // slot 1 is left empty
+    // Both ways a load can lose slot 1's buffer after a comparison: no memory
+    // for the new one, and a read error in the middle of its rows. Neither may
+    // leave a comparison reading a released buffer (the sanitizer build checks).
+    TempFile file(BmpBytes(2, 5, GradientPixels(2, 5)), "next.bmp");
+    const std::string readError = "An error occurred while reading " + file.path() + ".";
+    for (const bool allocationFails : {true, false}) {
+        SCOPED_TRACE(allocationFails ? "allocation fails" : "read error in the rows");
+        loadPair(GradientPixels(4, 3));
+        doc->OnCompareSimple();
+        platform.clear();
+        {
+            FailingAllocator failing([&](int, std::size_t) { return allocationFails; });
+            FaultyFileOpener faulty([&](const std::string& kind, int index) {
+                return !allocationFails && kind == "read" && index == 3;
+            });
+            EXPECT_EQ(doc->LoadBmpFile(SLOT_FIRST, file.path()), 0); // slot 1 is left empty
+        }
+        EXPECT_EQ(platform.takeMessages(), std::vector<std::string>{allocationFails ? "空きメモリ不足" : readError});
+        EXPECT_EQ(ImageStore.pixels[SLOT_FIRST], nullptr);
+        for (auto command : {&COrtlanDoc::OnCompareSimple, &COrtlanDoc::OnCompareFuzzy1, &COrtlanDoc::OnCompareFuzzy2}) {
+            (doc.get()->*command)();
+            EXPECT_EQ(platform.takeCalls(), kRefused);
+        }
+        EXPECT_EQ(doc->m_bCompared, 1);
+        EXPECT_EQ(DisplaySnapshot.compared, 1);
+        EXPECT_TRUE(doc->OnUpdateCompareResult());
+        EXPECT_EQ(ImageStore.matchCount, 12);
     }
-    EXPECT_EQ(platform.takeMessages(), std::vector<std::string>{"空きメモリ不足"});
-    doc->OnCompareFuzzy1();
-    EXPECT_EQ(platform.takeCalls(), kRefused);
-    EXPECT_EQ(doc->m_bCompared, 1);
-    EXPECT_EQ(DisplaySnapshot.compared, 1);
-    EXPECT_TRUE(doc->OnUpdateCompareResult());
-    EXPECT_EQ(ImageStore.matchCount, 12);
 }
 
 TEST_F(CompareCommandsTest, ResultIsEnabledExactlyWhileCompared)
