@@ -7,7 +7,9 @@
 #include <QDragEnterEvent>
 #include <QDir>
 #include <QDropEvent>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,6 +68,7 @@ private slots:
     void splitterStartsAtHalvesAndMovesBothRowsAndColumns();
     void secondImageFirstThenFirstThroughTheFileDialog();
     void cancelledDialogChangesNothing();
+    void allFilesFilterListsFilesWithoutAnExtension();
     void dropStopsAtTheFirstFileThatLoads();
     void dropOfAFolderAndABmpOnTheMapPane();
     void remoteUrlsAreRefused();
@@ -326,6 +329,35 @@ void MainWindowTest::cancelledDialogChangesNothing()
     QCOMPARE(m_frame->windowTitle(), first + " - Ortlan");
     QCOMPARE(pane(1)->scrollExtent(), QSize(3, 3));
     QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
+}
+
+void MainWindowTest::allFilesFilterListsFilesWithoutAnExtension()
+{
+    const QString bare = writeBmp(*m_dir, "bare", 2, 2, gradient);
+    writeBmp(*m_dir, "image.bmp", 2, 2, gradient);
+    auto listed = std::make_shared<QStringList>();
+    const QString folder = m_dir->path();
+    whenModal<QFileDialog>(m_scope, [folder, bare, listed](QFileDialog* dialog) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        if (types == nullptr || list == nullptr) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        types->setCurrentIndex(1); // 全て(*.*), as the user picks it
+        emit types->activated(1);
+        emit types->textActivated(types->currentText());
+        // The folder is read in the background.
+        (void)QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) >= 2; }, 5000);
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            listed->append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+        chooseFileInDialog(dialog, bare);
+    });
+    QVERIFY(activate(m_frame));
+    chooseMenuItem(m_frame, Qt::Key_F, Qt::Key_O);
+    QVERIFY2(listed->contains(QStringLiteral("bare")), qPrintable(listed->join(u',')));
+    QCOMPARE(m_frame->windowTitle(), bare + " - Ortlan");
 }
 
 void MainWindowTest::dropStopsAtTheFirstFileThatLoads()

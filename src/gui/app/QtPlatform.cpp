@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QStringList>
 
 #include "app/MessageBoxes.h"
@@ -56,6 +57,18 @@ std::optional<std::string> QtPlatform::chooseFileToOpen()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QString::fromUtf8(ui::kFilterBitmap), QString::fromUtf8(ui::kFilterAll)});
     dialog.selectNameFilter(QString::fromUtf8(ui::kFilterBitmap));
+    // 全て lists every file and takes a name as it stands. Qt matches "*.*"
+    // literally, which would hide files without an extension, so the pattern
+    // is widened once the dialog has applied it; and the default suffix, which
+    // Qt appends to any name without a dot, belongs to the bitmap filter only.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const bool allFiles = filter == QString::fromUtf8(ui::kFilterAll);
+        dialog.setDefaultSuffix(allFiles ? QString() : QString::fromUtf8(ui::kDefaultSuffix));
+        if (!allFiles)
+            return;
+        if (auto* files = dialog.findChild<QFileSystemModel*>())
+            files->setNameFilters({QStringLiteral("*")});
+    });
     dialog.setDefaultSuffix(QString::fromUtf8(ui::kDefaultSuffix));
     dialog.selectFile(QString::fromUtf8(ui::kInitialFileName));
     if (dialog.exec() != QDialog::Accepted)
