@@ -1,28 +1,16 @@
 #include "GuiTestSupport.h"
 
+#include <vector>
+
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
+#include "BmpBuilder.h"
+
 namespace guitest {
-
-namespace {
-
-void put16(QByteArray& out, int at, uint32_t value)
-{
-    out[at] = static_cast<char>(value & 0xFF);
-    out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(QByteArray& out, int at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-} // namespace
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -36,27 +24,15 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QString writeBmp(const QTemporaryDir& dir, const QString& name, int width, int height,
                  const std::function<Rgb(int, int)>& pixel)
 {
-    const int lineBytes = (width * 3 + 3) / 4 * 4;
-    QByteArray bytes(54 + lineBytes * height, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(bytes, 2, static_cast<uint32_t>(bytes.size()));
-    put32(bytes, 10, 54);
-    put32(bytes, 14, 40);
-    put32(bytes, 18, static_cast<uint32_t>(width));
-    put32(bytes, 22, static_cast<uint32_t>(height));
-    put16(bytes, 26, 1);
-    put16(bytes, 28, 24);
-    for (int y = 0; y < height; ++y) {
-        char* row = bytes.data() + 54 + (height - 1 - y) * lineBytes;
+    std::vector<Bgr> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Rgb c = pixel(x, y);
-            row[3 * x] = static_cast<char>(c.b);
-            row[3 * x + 1] = static_cast<char>(c.g);
-            row[3 * x + 2] = static_cast<char>(c.r);
+            pixels.push_back(Bgr{c.b, c.g, c.r});
         }
-    }
-    return writeFile(dir, name, bytes);
+    const std::vector<uint8_t> bytes = BmpBytes(width, height, pixels);
+    return writeFile(dir, name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 Rgb gradient(int x, int y)
