@@ -1,0 +1,345 @@
+// Run-based labelling. Each row is cut into runs of unmatched pixels; a run
+// joins the regions of the runs above it that touch it (overlapping or
+// meeting at a corner), through a union-find forest whose nodes are recycled.
+// After each row every run holds the root of its region, so the only nodes
+// alive are those of the last row's runs: a region whose root no run of the
+// new row holds is complete and is reported.
+
+#include "analysis/RegionFinder.h"
+
+#include "platform/CpuClones.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kFree = -1;
+constexpr int64_t kWordPixels = 64;
+
+// Eight flag bytes, each 0 or 1, as the low eight bits of the result: the
+// byte first in memory to bit 0.
+inline uint64_t packEightFlags(const uint8_t* flags)
+{
+    uint64_t word;
+    std::memcpy(&word, flags, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each flag lands on its own bit of the top byte, with no carries.
+        return (word * 0x0102040810204080ull) >> 56;
+    } else {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= uint64_t{flags[i]} << i;
+        return bits;
+    }
+}
+
+inline uint64_t packWord(const uint8_t* flags)
+{
+    uint64_t bits = 0;
+    for (int j = 0; j < 8; ++j)
+        bits |= packEightFlags(flags + 8 * j) << (8 * j);
+    return bits;
+}
+
+// Pixels [x, width) of a row, fewer than a word, any pixel size.
+uint64_t unmatchedTail(const uint8_t* map, int64_t x, int64_t width, int64_t bpp)
+{
+    uint64_t bits = 0;
+    for (int64_t i = 0; x + i < width; ++i) {
+        const uint8_t* pixel = map + (x + i) * bpp;
+        bool unmatched = false;
+        for (int64_t k = 0; k < bpp; ++k)
+            unmatched |= pixel[k] != 1;
+        bits |= uint64_t{unmatched} << i;
+    }
+    return bits;
+}
+
+// One bit per pixel of a map row: set where some byte of the pixel is not 1.
+// A word of pixels whose bytes are all 1, as most of a map is, is passed over
+// by one vectorised test; the others are decided a byte at a time, in loops
+// of contiguous loads the compiler vectorises.
+ORTLAN_CPU_CLONES("avx2", "default")
+void unmatchedBitsBgr(const uint8_t* map, int64_t width, uint64_t* bits)
+{
+    constexpr int64_t kBytes = 3 * kWordPixels;
+    int64_t x = 0;
+    for (; x + kWordPixels <= width; x += kWordPixels, ++bits) {
+        const uint8_t* p = map + 3 * x;
+        uint8_t differs = 0;
+        for (int64_t i = 0; i < kBytes; ++i)
+            differs |= static_cast<uint8_t>(p[i] ^ 1);
+        if (differs == 0) {
+            *bits = 0;
+            continue;
+        }
+        alignas(8) uint8_t flags[kWordPixels];
+        for (int64_t i = 0; i < kWordPixels; ++i)
+            flags[i] = ((p[3 * i] ^ 1) | (p[3 * i + 1] ^ 1) | (p[3 * i + 2] ^ 1)) != 0;
+        *bits = packWord(flags);
+    }
+    if (x < width)
+        *bits = unmatchedTail(map, x, width, 3);
+}
+
+void unmatchedBitsAny(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* bits)
+{
+    for (int64_t x = 0; x < width; x += kWordPixels)
+        *bits++ = unmatchedTail(map, x, std::min(width, x + kWordPixels), bpp);
+}
+
+// One bit per pixel of an ignored row: set where its byte is not 0.
+ORTLAN_CPU_CLONES("avx2", "default")
+void ignoredBits(const uint8_t* ignored, int64_t width, uint64_t* bits)
+{
+    for (int64_t x = 0; x < width; x += kWordPixels, ++bits) {
+        const int64_t count = std::min(kWordPixels, width - x);
+        alignas(8) uint8_t flags[kWordPixels] = {};
+        uint8_t any = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            flags[i] = ignored[x + i] != 0;
+            any |= flags[i];
+        }
+        *bits = any == 0 ? 0 : packWord(flags);
+    }
+}
+
+} // namespace
+
+RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
+    : m_width(std::max<int32_t>(width, 0)), m_bytesPerPixel(std::max<int32_t>(bytesPerPixel, 1)),
+      m_sink(std::move(sink)), m_bits(static_cast<std::size_t>((m_width + kWordPixels - 1) / kWordPixels)),
+      m_ignored(m_bits.size()),
+      // A row holds at most one run in every two pixels.
+      m_previous(static_cast<std::size_t>(m_width / 2 + 1)), m_current(m_previous.begin.size())
+{
+    m_untouched.reserve(m_previous.begin.size());
+}
+
+void RegionFinder::addRow(const uint8_t* mapRow, const uint8_t* ignored)
+{
+    findRuns(mapRow, ignored);
+    if (m_current.count != 0 || m_previous.count != 0) {
+        labelRuns();
+        if (m_merged)
+            closeFinishedRegions();
+        else
+            closeUntouched();
+        std::swap(m_previous, m_current);
+    }
+    m_current.count = 0;
+    ++m_row;
+}
+
+void RegionFinder::finish()
+{
+    for (std::size_t i = 0; i < m_previous.count; ++i) {
+        const int32_t label = m_previous.label[i];
+        if (m_labels[static_cast<std::size_t>(label)].parent == kFree)
+            continue;
+        report(m_labels[static_cast<std::size_t>(label)]);
+        release(label);
+    }
+    m_previous.count = 0;
+    m_row = 0;
+}
+
+// The row becomes a bit per pixel (unmatched and not ignored), and the runs
+// are read off the words with bit scans.
+void RegionFinder::findRuns(const uint8_t* mapRow, const uint8_t* ignored)
+{
+    const int64_t width = m_width;
+    if (m_bytesPerPixel == 3)
+        unmatchedBitsBgr(mapRow, width, m_bits.data());
+    else
+        unmatchedBitsAny(mapRow, width, m_bytesPerPixel, m_bits.data());
+    if (ignored != nullptr) {
+        ignoredBits(ignored, width, m_ignored.data());
+        for (std::size_t w = 0; w < m_bits.size(); ++w)
+            m_bits[w] &= ~m_ignored[w];
+    }
+    int64_t open = -1; // the start of a run that goes on into the next word
+    for (std::size_t w = 0; w < m_bits.size(); ++w) {
+        uint64_t word = m_bits[w];
+        const int64_t base = static_cast<int64_t>(w) * kWordPixels;
+        if (open >= 0) {
+            if (word == ~uint64_t{0})
+                continue;
+            const int end = std::countr_one(word);
+            m_current.push(static_cast<int32_t>(open), static_cast<int32_t>(base + end));
+            open = -1;
+            word &= ~uint64_t{0} << end;
+        }
+        while (word != 0) {
+            const int begin = std::countr_zero(word);
+            const uint64_t after = ~word & (~uint64_t{0} << begin);
+            if (after == 0) {
+                open = base + begin;
+                break;
+            }
+            const int end = std::countr_zero(after);
+            m_current.push(static_cast<int32_t>(base + begin), static_cast<int32_t>(base + end));
+            word &= ~uint64_t{0} << end;
+        }
+    }
+    if (open >= 0)
+        m_current.push(static_cast<int32_t>(open), m_width);
+}
+
+// Each run of the current row takes the region of the first run above that
+// touches it and merges into it the regions of the others. A run above
+// touches [begin, end) when it covers some pixel from begin - 1 to end.
+void RegionFinder::labelRuns()
+{
+    m_merged = false;
+    m_untouched.clear();
+    const std::size_t above = m_previous.count;
+    std::size_t first = 0;   // the first run above that may touch the current run
+    std::size_t visited = 0; // runs above before this one are touched or listed untouched
+    for (std::size_t i = 0; i < m_current.count; ++i) {
+        const int32_t begin = m_current.begin[i];
+        const int32_t end = m_current.end[i];
+        while (first < above && m_previous.end[first] < begin)
+            ++first;
+        for (; visited < first; ++visited)
+            m_untouched.push_back(static_cast<int32_t>(visited));
+        int32_t root = kFree;
+        std::size_t k = first;
+        for (; k < above && m_previous.begin[k] <= end; ++k) {
+            const int32_t other = find(m_previous.label[k]);
+            root = root == kFree ? other : unite(root, other);
+        }
+        if (root == kFree)
+            root = newLabel(begin, end);
+        else
+            extend(root, begin, end);
+        m_current.label[i] = root;
+        if (k > first) {
+            visited = std::max(visited, k);
+            // The last run above that touched this one may touch the next as well.
+            first = k - 1;
+        }
+    }
+    for (; visited < above; ++visited)
+        m_untouched.push_back(static_cast<int32_t>(visited));
+}
+
+// After a row in which regions merged: every run of the current row is given
+// its region's root, and the labels of the row above are no longer needed. A
+// label merged into another region is released; a root that no run of this
+// row continued is reported first.
+void RegionFinder::closeFinishedRegions()
+{
+    for (std::size_t i = 0; i < m_current.count; ++i)
+        m_current.label[i] = find(m_current.label[i]);
+    for (std::size_t i = 0; i < m_previous.count; ++i) {
+        const int32_t label = m_previous.label[i];
+        const Label& node = m_labels[static_cast<std::size_t>(label)];
+        if (node.parent == kFree)
+            continue; // a label several runs above shared, already handled
+        if (node.parent == label && node.bottom < m_row)
+            report(node);
+        if (node.parent != label || node.bottom < m_row)
+            release(label);
+    }
+}
+
+// After a row without merges every label is a root and the current row's runs
+// hold them; only a region some run above does not reach down from can have
+// ended, and it has when no run of its own reached this row.
+void RegionFinder::closeUntouched()
+{
+    for (int32_t index : m_untouched) {
+        const int32_t label = m_previous.label[static_cast<std::size_t>(index)];
+        const Label& node = m_labels[static_cast<std::size_t>(label)];
+        if (node.parent == kFree || node.bottom == m_row)
+            continue;
+        report(node);
+        release(label);
+    }
+}
+
+int32_t RegionFinder::newLabel(int32_t begin, int32_t end)
+{
+    int32_t label;
+    if (m_freeLabels.empty()) {
+        label = static_cast<int32_t>(m_labels.size());
+        m_labels.emplace_back();
+    } else {
+        label = m_freeLabels.back();
+        m_freeLabels.pop_back();
+    }
+    m_labels[static_cast<std::size_t>(label)] = Label{label, begin, end - 1, m_row, m_row, end - begin};
+    return label;
+}
+
+void RegionFinder::extend(int32_t root, int32_t begin, int32_t end)
+{
+    Label& node = m_labels[static_cast<std::size_t>(root)];
+    node.left = std::min(node.left, begin);
+    node.right = std::max(node.right, end - 1);
+    node.bottom = m_row;
+    node.pixels += end - begin;
+}
+
+int32_t RegionFinder::find(int32_t label)
+{
+    int32_t root = label;
+    while (m_labels[static_cast<std::size_t>(root)].parent != root)
+        root = m_labels[static_cast<std::size_t>(root)].parent;
+    while (label != root) {
+        const int32_t next = m_labels[static_cast<std::size_t>(label)].parent;
+        m_labels[static_cast<std::size_t>(label)].parent = root;
+        label = next;
+    }
+    return root;
+}
+
+// Merges the region of root b into that of root a; returns a.
+int32_t RegionFinder::unite(int32_t a, int32_t b)
+{
+    if (a == b)
+        return a;
+    Label& kept = m_labels[static_cast<std::size_t>(a)];
+    Label& merged = m_labels[static_cast<std::size_t>(b)];
+    kept.left = std::min(kept.left, merged.left);
+    kept.right = std::max(kept.right, merged.right);
+    kept.top = std::min(kept.top, merged.top);
+    kept.bottom = std::max(kept.bottom, merged.bottom);
+    kept.pixels += merged.pixels;
+    merged.parent = a;
+    m_merged = true;
+    return a;
+}
+
+void RegionFinder::release(int32_t label)
+{
+    m_labels[static_cast<std::size_t>(label)].parent = kFree;
+    m_freeLabels.push_back(label);
+}
+
+void RegionFinder::report(const Label& root)
+{
+    ++m_reported;
+    if (m_sink)
+        m_sink(Region{root.left, root.top, root.right - root.left + 1, root.bottom - root.top + 1, root.pixels});
+}
+
+std::vector<Region> FindRegions(const ImageDesc& map)
+{
+    if (map.pixels == nullptr || map.width <= 0 || map.height <= 0 || map.bytesPerPixel <= 0 || map.rowBytes <= 0)
+        return {};
+    std::vector<Region> regions;
+    RegionFinder finder(map.width, map.bytesPerPixel, [&](const Region& region) { regions.push_back(region); });
+    for (int64_t y = 0; y < map.height; ++y)
+        finder.addRow(map.pixels + y * map.rowBytes);
+    finder.finish();
+    const auto readingOrder = [](const Region& r) { return std::tie(r.y, r.x, r.width, r.height, r.pixels); };
+    std::sort(regions.begin(), regions.end(),
+              [&](const Region& a, const Region& b) { return readingOrder(a) < readingOrder(b); });
+    return regions;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Regions of unmatched pixels in a comparison map: sets of unmatched pixels
+// connected through their eight neighbours (touching corners join).
+//
+// RegionFinder labels a map streamed one row at a time from the top. It keeps
+// only the runs of unmatched pixels of the previous and the current row and
+// the regions those runs belong to, so its memory is bounded by the map's
+// width whatever its height, and it reports each region once, as soon as a
+// row arrives that does not continue it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/ImageDesc.h"
+
+// A region's bounding box (x, y its top-left pixel, y = 0 the top row) and
+// its number of pixels.
+struct Region {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t pixels = 0;
+    bool operator==(const Region&) const = default;
+};
+
+class RegionFinder {
+public:
+    // Called once per region, when it is complete.
+    using Sink = std::function<void(const Region&)>;
+
+    // Rows of `width` pixels of `bytesPerPixel` bytes each, as the engine
+    // writes the map: a pixel is matched when every one of its bytes is 1.
+    RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink);
+
+    // The next row, below the previous one. `ignored`, when given, holds one
+    // byte per pixel: a pixel whose byte is not 0 is left out of every region,
+    // as if it had matched.
+    void addRow(const uint8_t* mapRow, const uint8_t* ignored = nullptr);
+
+    // Reports the regions still open; the next addRow starts a new map at row 0.
+    void finish();
+
+    // The number of regions reported so far.
+    int64_t regionCount() const { return m_reported; }
+
+    // How many region labels the finder holds, in use or free for reuse:
+    // never more than one per pixel of a row and one.
+    std::size_t labelCapacity() const { return m_labels.size(); }
+
+private:
+    // The runs of unmatched pixels [begin, end) of one row, left to right,
+    // and their region labels. Room for the most a row can hold.
+    struct Runs {
+        std::vector<int32_t> begin;
+        std::vector<int32_t> end;
+        std::vector<int32_t> label;
+        std::size_t count = 0;
+        explicit Runs(std::size_t capacity) : begin(capacity), end(capacity), label(capacity) {}
+        void push(int32_t b, int32_t e)
+        {
+            begin[count] = b;
+            end[count] = e;
+            ++count;
+        }
+    };
+
+    // One node of the union-find forest. A root carries its region's box and
+    // pixel count; a node merged into another keeps only its parent.
+    struct Label {
+        int32_t parent;
+        int32_t left;
+        int32_t right;
+        int32_t top;
+        int32_t bottom;
+        int64_t pixels;
+    };
+
+    void findRuns(const uint8_t* mapRow, const uint8_t* ignored);
+    void labelRuns();
+    void closeFinishedRegions();
+    void closeUntouched();
+    int32_t newLabel(int32_t begin, int32_t end);
+    void extend(int32_t root, int32_t begin, int32_t end);
+    int32_t find(int32_t label);
+    int32_t unite(int32_t a, int32_t b);
+    void release(int32_t label);
+    void report(const Label& root);
+
+    int32_t m_width;
+    int32_t m_bytesPerPixel;
+    Sink m_sink;
+    int32_t m_row = 0;
+    int64_t m_reported = 0;
+    std::vector<uint64_t> m_bits;    // the row's unmatched pixels, 64 a word
+    std::vector<uint64_t> m_ignored; // its ignored pixels, the same way
+    Runs m_previous;
+    Runs m_current;
+    // Of the row being labelled: whether two regions merged, and which runs
+    // above no run of it touched.
+    bool m_merged = false;
+    std::vector<int32_t> m_untouched;
+    std::vector<Label> m_labels;
+    std::vector<int32_t> m_freeLabels;
+};
+
+// Every region of a whole map, in reading order of their top-left corners
+// (by y, then x). A map without a buffer or with a size that is not positive
+// has none.
+std::vector<Region> FindRegions(const ImageDesc& map);
