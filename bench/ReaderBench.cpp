@@ -9,20 +9,35 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "BenchImages.h"
 #include "BmpWriter.h"
-#include "TerminalPlatform.h"
 #include "doc/COrtlanDoc.h"
-#include "render/PaneRenderers.h"
 
 namespace {
+
+// The document's surroundings with nobody to tell: a benchmark file never
+// fails to load.
+class QuietPlatform final : public Platform {
+public:
+    void messageBox(const std::string&) override {}
+    void reportFileError(const std::string&) override {}
+    void beginWaitCursor() override {}
+    void endWaitCursor() override {}
+    void enableCompareMenu() override {}
+    void setTitle(const std::string&) override {}
+    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
+    bool runSettingsDialog(int&, int&) override { return false; }
+    void runResultDialog() override {}
+};
 
 class BenchFiles {
 public:
@@ -41,15 +56,14 @@ public:
                                            ("ortlan-bench-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(pair.width()) + "x" + std::to_string(pair.height()) + ".bmp"))
                                               .string();
-            DisplaySnapshotState snapshot{};
             const ImageDesc first = pair.first();
-            snapshot.pixels[SLOT_FIRST] = first.pixels;
-            snapshot.width[SLOT_FIRST] = first.width;
-            snapshot.height[SLOT_FIRST] = first.height;
-            snapshot.bytesPerPixel[SLOT_FIRST] = first.bytesPerPixel;
-            snapshot.rowBytes[SLOT_FIRST] = first.rowBytes;
-            const std::string error = WriteBmpFile(candidate, first.width, first.height,
-                                                   [&](PixelTarget& t) { RenderSlotImage(snapshot, SLOT_FIRST, t); });
+            BmpFileWriter writer(candidate, first.width, first.height);
+            std::vector<uint8_t> line(static_cast<std::size_t>(writer.lineBytes()), 0);
+            for (int64_t y = 0; y < first.height; ++y) {
+                std::copy_n(first.row(y), int64_t{first.width} * 3, line.begin());
+                writer.writeLines(y, 1, line.data());
+            }
+            const std::string error = writer.commit(false);
             if (error.empty())
                 path = candidate;
             else
@@ -72,7 +86,7 @@ void BM_Reader_LoadBmpFile(benchmark::State& state)
         state.SkipWithError("cannot write the benchmark file");
         return;
     }
-    TerminalPlatform platform(std::cerr, {});
+    QuietPlatform platform;
     {
         COrtlanDoc warmUp(platform); // brings the whole file into the page cache
         warmUp.LoadBmpFile(SLOT_FIRST, path);

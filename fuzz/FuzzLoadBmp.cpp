@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     ClearSnapshot();
     FuzzPlatform platform;
     {
-        COrtlanDoc doc(platform);
+        COrtlanDoc doc(platform, &platform);
         // A small second image, so that a loaded input also sizes a map.
         {
             MemoryFileOpener second(BmpBytes(3, 2, GradientPixels(3, 2)));

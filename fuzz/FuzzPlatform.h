@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/PaneRefresh.h"
 #include "platform/Platform.h"
 
-class FuzzPlatform final : public Platform {
+class FuzzPlatform final : public Platform, public PaneRefresh {
 public:
     int messages = 0;
     int waitDepth = 0;

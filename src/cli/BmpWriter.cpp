@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -27,7 +26,7 @@ void put32(uint8_t* at, uint32_t value)
 }
 
 // The two headers of a bottom-up 24-bit file (positive height).
-std::vector<uint8_t> headerBytes(int width, int height, int64_t imageBytes)
+std::vector<uint8_t> headerBytes(int32_t width, int32_t height, int64_t imageBytes)
 {
     std::vector<uint8_t> header(kHeaderBytes, 0);
     header[0] = 'B';
@@ -43,11 +42,6 @@ std::vector<uint8_t> headerBytes(int width, int height, int64_t imageBytes)
     put32(&header[38], 2835); // 72 dots per inch, in dots per metre
     put32(&header[42], 2835);
     return header;
-}
-
-std::string systemError(const std::string& what, const std::string& path, int error)
-{
-    return "cannot " + what + " " + path + ": " + std::strerror(error);
 }
 
 // Writes all of `bytes` at `position`, retrying short writes. Returns 0 or errno.
@@ -82,94 +76,51 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A one-row target whose rows go straight into the file, bottom-up: picture
-// row y is stored row height - 1 - y. A row is written when the renderer asks
-// for the next one, and the last one by finish(). Rows never asked for stay
-// zero (black).
-class BmpRowTarget final : public PixelTarget {
-public:
-    BmpRowTarget(int fd, int width, int height, int64_t lineBytes)
-        : m_fd(fd), m_width(width), m_height(height), m_lineBytes(lineBytes),
-          m_row(static_cast<std::size_t>(width)), m_line(static_cast<std::size_t>(lineBytes), 0)
-    {
+// Makes the rename itself durable. A failure here leaves a complete file in
+// place, so it is not reported.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
+}
 
-    int width() const override { return m_width; }
-    int height() const override { return m_height; }
-
-    uint32_t* Row(int y) override
-    {
-        flush();
-        m_pending = y;
-        return m_row.data();
-    }
-
-    // Writes the last row. Returns 0 or the errno of the first failed write.
-    int finish()
-    {
-        flush();
-        return m_error;
-    }
-
-private:
-    void flush()
-    {
-        if (m_pending < 0)
-            return;
-        for (int x = 0; x < m_width; ++x) {
-            const uint32_t pixel = m_row[static_cast<std::size_t>(x)];
-            uint8_t* out = &m_line[static_cast<std::size_t>(x) * 3];
-            out[0] = static_cast<uint8_t>(pixel);
-            out[1] = static_cast<uint8_t>(pixel >> 8);
-            out[2] = static_cast<uint8_t>(pixel >> 16);
-        }
-        const int64_t storedRow = int64_t{m_height} - 1 - m_pending;
-        if (m_error == 0)
-            m_error = writeAt(m_fd, m_line.data(), m_lineBytes, kHeaderBytes + storedRow * m_lineBytes);
-        m_pending = -1;
-    }
-
-    int m_fd;
-    int m_width;
-    int m_height;
-    int64_t m_lineBytes;
-    std::vector<uint32_t> m_row;
-    std::vector<uint8_t> m_line; // the fill bytes at its end stay zero
-    int m_pending = -1;
-    int m_error = 0;
-};
+} // namespace
 
 // The temporary file beside the destination; removed on destruction unless
 // it was renamed into place.
-class TemporaryFile {
+class BmpFileWriter::Temporary {
 public:
-    explicit TemporaryFile(const std::string& destination)
+    explicit Temporary(const std::string& destination)
         : m_path(folderOf(destination) + "/." + nameOf(destination) + ".XXXXXX")
     {
         m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
         m_error = m_fd < 0 ? errno : 0;
         m_exists = m_fd >= 0;
     }
-    ~TemporaryFile()
+    ~Temporary()
     {
         if (m_fd >= 0)
             ::close(m_fd);
         if (m_exists)
             ::unlink(m_path.c_str());
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
 
     int fd() const { return m_fd; }
     int openError() const { return m_error; }
 
     // Gives the file the permissions a newly created file gets (mkostemp
-    // makes it private to the owner), syncs it and closes it. Returns 0 or errno.
-    int syncAndClose()
+    // makes it private to the owner), syncs it if asked and closes it.
+    // Returns 0 or errno.
+    int finish(bool sync)
     {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        if (::fchmod(m_fd, 0666 & ~mask) != 0 || ::fsync(m_fd) != 0)
+        if (::fchmod(m_fd, 0666 & ~mask) != 0 || (sync && ::fsync(m_fd) != 0))
             return errno;
         const int fd = m_fd;
         m_fd = -1;
@@ -192,46 +143,67 @@ private:
     bool m_exists = false;
 };
 
-// Makes the rename itself durable. A failure here leaves a complete file in
-// place, so it is not reported.
-void syncFolder(const std::string& folder)
+BmpFileWriter::BmpFileWriter(std::string path, int32_t width, int32_t height)
+    : m_path(std::move(path)), m_height(height), m_lineBytes((int64_t{width} * 3 + 3) / 4 * 4)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (width <= 0 || height <= 0) {
+        m_error = "cannot write " + m_path + ": the picture has no pixels";
+        return;
     }
+    const int64_t imageBytes = m_lineBytes * height;
+    if (kHeaderBytes + imageBytes > std::numeric_limits<uint32_t>::max()) {
+        m_error = "cannot write " + m_path + ": the picture is too large for a BMP file";
+        return;
+    }
+    m_file = std::make_unique<Temporary>(m_path);
+    if (m_file->fd() < 0) {
+        fail("create a file in the folder of", m_file->openError());
+        return;
+    }
+    // The file gets its whole size at once: rows may then be written in any
+    // order, and the fill bytes at their ends read as zero.
+    const std::vector<uint8_t> header = headerBytes(width, height, imageBytes);
+    if (::ftruncate(m_file->fd(), static_cast<off_t>(kHeaderBytes + imageBytes)) != 0)
+        fail("write", errno);
+    else if (const int error = writeAt(m_file->fd(), header.data(), kHeaderBytes, 0); error != 0)
+        fail("write", error);
 }
 
-} // namespace
+BmpFileWriter::~BmpFileWriter() = default;
 
-std::string WriteBmpFile(const std::string& path, int width, int height, const RenderFunction& render)
+void BmpFileWriter::fail(const std::string& what, int error)
 {
-    if (width <= 0 || height <= 0)
-        return "cannot write " + path + ": the picture has no pixels";
-    const int64_t lineBytes = (int64_t{width} * 3 + 3) / 4 * 4;
-    const int64_t imageBytes = lineBytes * height;
-    if (kHeaderBytes + imageBytes > std::numeric_limits<uint32_t>::max())
-        return "cannot write " + path + ": the picture is too large for a BMP file";
+    std::lock_guard lock(m_errorMutex);
+    if (m_error.empty())
+        m_error = "cannot " + what + " " + m_path + ": " + std::strerror(error);
+}
 
-    TemporaryFile file(path);
-    if (file.fd() < 0)
-        return systemError("create a file in the folder of", path, file.openError());
+std::string BmpFileWriter::error() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_error;
+}
 
-    const std::vector<uint8_t> header = headerBytes(width, height, imageBytes);
-    if (::ftruncate(file.fd(), static_cast<off_t>(kHeaderBytes + imageBytes)) != 0)
-        return systemError("write", path, errno);
-    if (const int error = writeAt(file.fd(), header.data(), kHeaderBytes, 0); error != 0)
-        return systemError("write", path, error);
+void BmpFileWriter::writeLines(int64_t y0, int64_t count, const uint8_t* lines)
+{
+    if (!error().empty())
+        return;
+    // Picture row y is stored row height - 1 - y: the block's bottom row
+    // comes first in the file.
+    const int64_t firstStored = int64_t{m_height} - (y0 + count);
+    if (const int e = writeAt(m_file->fd(), lines, count * m_lineBytes, kHeaderBytes + firstStored * m_lineBytes); e != 0)
+        fail("write", e);
+}
 
-    BmpRowTarget target(file.fd(), width, height, lineBytes);
-    render(target);
-    if (const int error = target.finish(); error != 0)
-        return systemError("write", path, error);
-    if (const int error = file.syncAndClose(); error != 0)
-        return systemError("write", path, error);
-    if (const int error = file.renameTo(path); error != 0)
-        return systemError("replace", path, error);
-    syncFolder(folderOf(path));
-    return {};
+std::string BmpFileWriter::commit(bool sync)
+{
+    if (std::string failure = error(); !failure.empty())
+        return failure;
+    if (const int e = m_file->finish(sync); e != 0)
+        fail("write", e);
+    else if (const int e2 = m_file->renameTo(m_path); e2 != 0)
+        fail("replace", e2);
+    else if (sync)
+        syncFolder(folderOf(m_path));
+    return error();
 }

@@ -1,22 +1,50 @@
 #pragma once
-// Writes a rendered picture as an uncompressed 24-bit bottom-up BMP file.
+// Writes a picture as an uncompressed 24-bit bottom-up BMP file, a block of
+// rows at a time, each at its place in the file, so the picture is never held
+// whole and several threads may write different rows at once.
 //
-// The picture is never held whole: the renderer paints into a one-row target
-// and each row is converted to blue, green, red bytes and written at its place
-// in the file as soon as the renderer moves on to the next row. The file is
-// built under a temporary name in the destination folder, synced, and renamed
-// into place only when every write succeeded, so a failure leaves neither a
-// partial file nor the temporary behind, and an existing file at the
-// destination is replaced whole or not at all.
+// The file is built under a temporary name in the destination folder, synced,
+// and renamed into place only when every write succeeded, so a failure leaves
+// neither a partial file nor the temporary behind, and an existing file at
+// the destination is replaced whole or not at all.
 
-#include <functional>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
-#include "render/PixelTarget.h"
+class BmpFileWriter {
+public:
+    // Starts a width x height picture for `path`. A failure is kept in error().
+    BmpFileWriter(std::string path, int32_t width, int32_t height);
+    ~BmpFileWriter();
+    BmpFileWriter(const BmpFileWriter&) = delete;
+    BmpFileWriter& operator=(const BmpFileWriter&) = delete;
 
-// Paints width x height pixels into the target it is given.
-using RenderFunction = std::function<void(PixelTarget&)>;
+    // The bytes of one stored row: 3 * width raised to a multiple of 4.
+    int64_t lineBytes() const { return m_lineBytes; }
 
-// Writes the picture `render` paints to `path`. Returns an empty string on
-// success, otherwise a sentence saying what failed (naming the path).
-std::string WriteBmpFile(const std::string& path, int width, int height, const RenderFunction& render);
+    // Writes picture rows [y0, y0 + count) (y = 0 the top row). `lines` holds
+    // them as the file stores them: lineBytes() apart, the bottom row first,
+    // each with its fill bytes. Does nothing once a write has failed.
+    void writeLines(int64_t y0, int64_t count, const uint8_t* lines);
+
+    // Makes the file durable (unless `sync` is false) and renames it into
+    // place. Returns an empty string on success, otherwise a sentence saying
+    // what failed (naming the path).
+    std::string commit(bool sync = true);
+
+    // The first failure so far, as commit() would report it; empty if none.
+    std::string error() const;
+
+private:
+    void fail(const std::string& what, int error);
+
+    class Temporary;
+    std::string m_path;
+    int32_t m_height;
+    int64_t m_lineBytes;
+    std::unique_ptr<Temporary> m_file;
+    mutable std::mutex m_errorMutex;
+    std::string m_error;
+};

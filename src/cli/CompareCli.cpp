@@ -1,36 +1,15 @@
 #include "CompareCli.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <memory>
 
-#include "BmpWriter.h"
 #include "CliText.h"
 #include "JsonReport.h"
-#include "TerminalPlatform.h"
-#include "doc/COrtlanDoc.h"
-#include "render/PaneRenderers.h"
+#include "PictureOutput.h"
+#include "bmp/BmpReader.h"
 #include "report/ResultReport.h"
-#include "store/DisplaySnapshot.h"
-#include "store/ImageStore.h"
 
 namespace {
-
-// Why the file layer would not open `path`: the reader refuses such a file
-// without a word, so the terminal has to say it.
-std::string whyNotOpened(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat info {};
-    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    ::close(fd);
-    return folder ? "is a folder, not a file" : "is not a regular file";
-}
 
 // The report with the line ends of a terminal.
 std::string withNewlines(const std::string& text)
@@ -43,9 +22,17 @@ std::string withNewlines(const std::string& text)
     return out;
 }
 
-ImageFacts imageFacts(const std::string& path, int slot)
+// Why a file was not read, as the terminal says it after the file's name;
+// empty for a read error, which has a sentence of its own.
+std::string refusalText(const DecodeFailure& failure)
 {
-    return ImageFacts{path, ImageStore.width[slot], ImageStore.height[slot]};
+    switch (failure.error) {
+    case DecodeError::CannotOpen: return std::strerror(failure.osError);
+    case DecodeError::Folder: return "is a folder, not a file";
+    case DecodeError::NotRegularFile: return "is not a regular file";
+    case DecodeError::ReadError: return {};
+    default: return DecodeErrorMessage(failure.error);
+    }
 }
 
 } // namespace
@@ -71,114 +58,111 @@ int CompareCli::run(const std::vector<std::string>& args)
     return finish(compare());
 }
 
+void CompareCli::message(const std::string& text)
+{
+    m_err << cli::kProgramName << ": " << text << '\n';
+}
+
+// The file opened and its headers checked, or nothing once the reason has
+// been said: the checks are made in the reader's order, and a picture whose
+// buffer would not fit in memory is refused as the window refuses it.
+std::optional<BmpRowSource> CompareCli::open(const std::string& path)
+{
+    auto reader = BmpReader::Open(path);
+    if (!reader) {
+        if (reader.error().error == DecodeError::ReadError)
+            message(FileReadErrorText(path));
+        else
+            message(path + ": " + refusalText(reader.error()));
+        return std::nullopt;
+    }
+    if (!reader->layout().fits()) {
+        message(path + ": " + DecodeErrorMessage(DecodeError::NoMemory));
+        return std::nullopt;
+    }
+    if (!reader->rowsReadable()) {
+        message(FileReadErrorText(path));
+        return std::nullopt;
+    }
+    return BmpRowSource(std::move(*reader));
+}
+
 int CompareCli::compare()
 {
-    TerminalPlatform platform(m_err, [this] { showResult(); });
-    COrtlanDoc doc(platform);
-    // The document's construction resets the thresholds, so they are set after it.
-    ImageStore.luminanceThreshold = m_options.luminance;
-    ImageStore.rangeThreshold = m_options.range;
-
-    if (!load(doc, platform, SLOT_FIRST, m_options.first) || !load(doc, platform, SLOT_SECOND, m_options.second))
+    std::optional<BmpRowSource> first = open(m_options.first);
+    if (!first)
         return kExitTrouble;
-    platform.setSubject({});
+    std::optional<BmpRowSource> second = open(m_options.second);
+    if (!second)
+        return kExitTrouble;
 
-    // On success the command counts the matches and shows the result at once.
-    runCompareCommand(doc);
-    if (doc.m_bCompared != 1) {
-        explainRefusal();
+    std::vector<std::unique_ptr<PictureOutput>> pictures;
+    if (m_options.mapPath)
+        pictures.push_back(std::make_unique<PictureOutput>(*m_options.mapPath, PictureOutput::Kind::Map));
+    if (m_options.maskedPath)
+        pictures.push_back(std::make_unique<PictureOutput>(*m_options.maskedPath, PictureOutput::Kind::Masked));
+    std::vector<PassObserver*> observers;
+    for (const auto& picture : pictures)
+        observers.push_back(picture.get());
+
+    PassOptions options;
+    options.settings = CompareSettings{m_options.method, m_options.luminance, m_options.range};
+    const auto result = RunComparePass(*first, *second, options, observers);
+    if (!result) {
+        explain(result.error(), *first, *second);
         return kExitTrouble;
     }
-    if (!writePictures())
-        return kExitTrouble;
-    const int64_t total = int64_t{ImageStore.width[SLOT_MAP]} * ImageStore.height[SLOT_MAP];
-    return ImageStore.matchCount == total ? kExitAllMatched : kExitSomeUnmatched;
-}
-
-bool CompareCli::load(COrtlanDoc& doc, TerminalPlatform& platform, int slot, const std::string& path)
-{
-    platform.setSubject(path);
-    const int shownBefore = platform.messageCount();
-    if (doc.LoadBmpFile(slot, path) == 1)
-        return true;
-    if (platform.messageCount() == shownBefore)
-        m_err << cli::kProgramName << ": " << path << ": " << whyNotOpened(path) << '\n';
-    return false;
-}
-
-void CompareCli::runCompareCommand(COrtlanDoc& doc)
-{
-    switch (m_options.method) {
-    case CompareMethod::Exact: doc.OnCompareSimple(); break;
-    case CompareMethod::Tolerant: doc.OnCompareFuzzy1(); break;
-    case CompareMethod::Neighbourhood: doc.OnCompareFuzzy2(); break;
-    }
-}
-
-// The engine refuses without saying why; with both images loaded the reason
-// is in the geometry.
-void CompareCli::explainRefusal()
-{
-    m_err << cli::kProgramName << ": cannot compare: ";
-    const std::string* paths[] = {nullptr, &m_options.first, &m_options.second};
-    for (int slot : {SLOT_FIRST, SLOT_SECOND}) {
-        if (ImageStore.width[slot] == 0 || ImageStore.height[slot] == 0) {
-            m_err << *paths[slot] << " has no rows or columns (width " << ImageStore.width[slot] << ", height "
-                  << ImageStore.height[slot] << ")\n";
-            return;
+    showResult(*result, *first, *second);
+    bool written = true;
+    for (const auto& picture : pictures) {
+        if (const std::string error = picture->finish(); !error.empty()) {
+            message(error);
+            written = false;
         }
     }
-    if (ImageStore.pixels[SLOT_MAP] == nullptr)
-        m_err << "there is no memory for the comparison map\n";
-    else
-        m_err << "the comparison engine refused the images\n";
+    if (!written)
+        return kExitTrouble;
+    return result->matched == result->total() ? kExitAllMatched : kExitSomeUnmatched;
 }
 
-void CompareCli::showResult()
+void CompareCli::explain(const PassFailure& failure, const BmpRowSource& first, const BmpRowSource& second)
+{
+    const std::string& path = failure.image == 1 ? m_options.first : m_options.second;
+    const RowSource& image = failure.image == 1 ? static_cast<const RowSource&>(first) : second;
+    switch (failure.kind) {
+    case PassFailure::Kind::ReadError:
+        message(FileReadErrorText(path));
+        return;
+    case PassFailure::Kind::NoRowsOrColumns:
+        message("cannot compare: " + path + " has no rows or columns (width " + std::to_string(image.width()) +
+                ", height " + std::to_string(image.height()) + ")");
+        return;
+    case PassFailure::Kind::NoMemory:
+        message("cannot compare: there is no memory for the comparison map");
+        return;
+    }
+}
+
+void CompareCli::showResult(const PassResult& result, const RowSource& first, const RowSource& second)
 {
     if (m_options.quiet)
         return;
+    // Every compared picture's buffer fits in 32 bits, and so do its counts.
+    const auto matched = static_cast<int32_t>(result.matched);
     if (!m_options.json) {
-        m_out << withNewlines(
-            BuildResultReport(ImageStore.width[SLOT_MAP], ImageStore.height[SLOT_MAP], ImageStore.matchCount));
+        m_out << withNewlines(BuildResultReport(result.mapWidth, result.mapHeight, matched));
         return;
     }
     ComparisonFacts facts;
-    facts.first = imageFacts(m_options.first, SLOT_FIRST);
-    facts.second = imageFacts(m_options.second, SLOT_SECOND);
-    facts.mapWidth = ImageStore.width[SLOT_MAP];
-    facts.mapHeight = ImageStore.height[SLOT_MAP];
-    facts.matched = ImageStore.matchCount;
+    facts.first = ImageFacts{m_options.first, first.width(), first.height()};
+    facts.second = ImageFacts{m_options.second, second.width(), second.height()};
+    facts.mapWidth = result.mapWidth;
+    facts.mapHeight = result.mapHeight;
+    facts.matched = matched;
     facts.method = m_options.method;
     facts.luminance = m_options.luminance;
     facts.range = m_options.range;
     m_out << BuildJsonReport(facts);
-}
-
-bool CompareCli::writePictures()
-{
-    bool written = true;
-    if (m_options.mapPath)
-        written = writePicture(*m_options.mapPath, false) && written;
-    if (m_options.maskedPath)
-        written = writePicture(*m_options.maskedPath, true) && written;
-    return written;
-}
-
-// Pane 3's or pane 4's picture, from the display snapshot as the panes see it.
-bool CompareCli::writePicture(const std::string& path, bool masked)
-{
-    const std::string error =
-        WriteBmpFile(path, DisplaySnapshot.width[SLOT_MAP], DisplaySnapshot.height[SLOT_MAP], [&](PixelTarget& target) {
-            if (masked)
-                RenderMaskedImage(DisplaySnapshot, target);
-            else
-                RenderComparisonMap(DisplaySnapshot, target);
-        });
-    if (error.empty())
-        return true;
-    m_err << cli::kProgramName << ": " << error << '\n';
-    return false;
 }
 
 int CompareCli::usageError(const std::string& error)

@@ -1,16 +1,16 @@
 #pragma once
-// ortlan-compare: loads two BMP files into the image store through the
-// document, runs one of its compare commands, prints the report (or JSON) and
-// writes the requested pictures. The exit status says how it went.
+// ortlan-compare: streams two BMP files through the comparison, prints the
+// report (or JSON) and writes the requested pictures as it goes. The exit
+// status says how it went.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "CompareOptions.h"
-
-class COrtlanDoc;
-class TerminalPlatform;
+#include "stream/ComparePass.h"
+#include "stream/RowSource.h"
 
 // Exit statuses.
 inline constexpr int kExitAllMatched = 0;
@@ -26,12 +26,10 @@ public:
 
 private:
     int compare();
-    bool load(COrtlanDoc& doc, TerminalPlatform& platform, int slot, const std::string& path);
-    void runCompareCommand(COrtlanDoc& doc);
-    void explainRefusal();
-    void showResult();
-    bool writePictures();
-    bool writePicture(const std::string& path, bool masked);
+    std::optional<BmpRowSource> open(const std::string& path);
+    void explain(const PassFailure& failure, const BmpRowSource& first, const BmpRowSource& second);
+    void showResult(const PassResult& result, const RowSource& first, const RowSource& second);
+    void message(const std::string& text);
     int usageError(const std::string& error);
     int finish(int status);
 

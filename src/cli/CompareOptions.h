@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class CompareMethod { Exact, Tolerant, Neighbourhood };
+#include "engine/CompareSettings.h"
 
 // The method's name on the command line and in the JSON output.
 const char* MethodName(CompareMethod method);

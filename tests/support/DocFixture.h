@@ -16,7 +16,7 @@ protected:
     {
         ResetImageStoreForTest();
         ClearSnapshot();
-        doc = std::make_unique<COrtlanDoc>(platform);
+        doc = std::make_unique<COrtlanDoc>(platform, &platform);
     }
     void TearDown() override { doc.reset(); }
 

@@ -1,6 +1,7 @@
 #include "FaultInjection.h"
 
 #include <algorithm>
+#include <cerrno>
 
 FailingAllocator::FailingAllocator(std::function<bool(int, std::size_t)> fails) : m_fails(std::move(fails))
 {
@@ -43,8 +44,14 @@ public:
     int64_t read(void* buffer, int64_t bytes) override
     {
         if (m_owner.fails("read", m_owner.reads++))
-            return -1;
+            return -EIO;
         return m_inner->read(buffer, bytes);
+    }
+    int64_t readAt(int64_t position, void* buffer, int64_t bytes) override
+    {
+        if (m_owner.fails("read", m_owner.reads++))
+            return -EIO;
+        return m_inner->readAt(position, buffer, bytes);
     }
 
 private:
@@ -64,13 +71,13 @@ FaultyFileOpener::~FaultyFileOpener()
     SetFileOpener(nullptr);
 }
 
-std::unique_ptr<InputFile> FaultyFileOpener::open(const std::string& path)
+Expected<std::unique_ptr<InputFile>, OpenFailure> FaultyFileOpener::open(const std::string& path)
 {
-    std::unique_ptr<InputFile> inner = SystemFileOpener().open(path);
+    auto inner = SystemFileOpener().open(path);
     if (!inner)
-        return nullptr;
+        return inner;
     ++opened;
-    return std::make_unique<CountingFile>(std::move(inner), *this);
+    return std::unique_ptr<InputFile>(std::make_unique<CountingFile>(std::move(*inner), *this));
 }
 
 namespace {
@@ -88,11 +95,18 @@ public:
     }
     int64_t read(void* buffer, int64_t bytes) override
     {
-        const int64_t size = static_cast<int64_t>(m_bytes.size());
-        const int64_t count = m_position >= size ? 0 : std::min(bytes, size - m_position);
-        if (count > 0)
-            std::copy_n(m_bytes.begin() + m_position, count, static_cast<uint8_t*>(buffer));
+        const int64_t count = readAt(m_position, buffer, bytes);
         m_position += count;
+        return count;
+    }
+    int64_t readAt(int64_t position, void* buffer, int64_t bytes) override
+    {
+        if (position < 0)
+            return -EINVAL;
+        const int64_t size = static_cast<int64_t>(m_bytes.size());
+        const int64_t count = position >= size ? 0 : std::min(bytes, size - position);
+        if (count > 0)
+            std::copy_n(m_bytes.begin() + position, count, static_cast<uint8_t*>(buffer));
         return count;
     }
 
@@ -115,7 +129,7 @@ MemoryFileOpener::~MemoryFileOpener()
     SetFileOpener(nullptr);
 }
 
-std::unique_ptr<InputFile> MemoryFileOpener::open(const std::string&)
+Expected<std::unique_ptr<InputFile>, OpenFailure> MemoryFileOpener::open(const std::string&)
 {
-    return std::make_unique<MemoryFile>(m_bytes, m_claimedLength);
+    return std::unique_ptr<InputFile>(std::make_unique<MemoryFile>(m_bytes, m_claimedLength));
 }

@@ -2,6 +2,7 @@
 // Allocators and file openers that fail on purpose, installed for the life of
 // the object.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,8 +34,9 @@ private:
 };
 
 // Counts the seeks and reads of every file it opens and reports an error for
-// the ones `fails(kind, index)` picks; kind is "seek" or "read", index counts
-// calls of that kind from 0 across the files it opened.
+// the ones `fails(kind, index)` picks; kind is "seek" or "read" (a positioned
+// read counts as a read), index counts calls of that kind from 0 across the
+// files it opened. A failed read reports EIO.
 class FaultyFileOpener : public FileOpener {
 public:
     explicit FaultyFileOpener(std::function<bool(const std::string& kind, int index)> fails);
@@ -42,10 +44,10 @@ public:
     FaultyFileOpener(const FaultyFileOpener&) = delete;
     FaultyFileOpener& operator=(const FaultyFileOpener&) = delete;
 
-    std::unique_ptr<InputFile> open(const std::string& path) override;
+    Expected<std::unique_ptr<InputFile>, OpenFailure> open(const std::string& path) override;
 
     int seeks = 0;
-    int reads = 0;
+    std::atomic<int> reads = 0;
     int opened = 0;
     std::function<bool(const std::string&, int)> fails;
 };
@@ -59,7 +61,7 @@ public:
     MemoryFileOpener(const MemoryFileOpener&) = delete;
     MemoryFileOpener& operator=(const MemoryFileOpener&) = delete;
 
-    std::unique_ptr<InputFile> open(const std::string& path) override;
+    Expected<std::unique_ptr<InputFile>, OpenFailure> open(const std::string& path) override;
 
 private:
     std::vector<uint8_t> m_bytes;

@@ -1,7 +1,7 @@
 #pragma once
-// A Platform for tests: it keeps every call in order, answers the dialogs from
-// a script, and fails the test when a message box it recorded was never
-// checked.
+// The document's surroundings for tests, its user's services and its panes
+// both: it keeps every call in order, answers the dialogs from a script, and
+// fails the test when a message box it recorded was never checked.
 
 #include <deque>
 #include <functional>
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/PaneRefresh.h"
 #include "platform/Platform.h"
 #include "store/DisplaySnapshot.h"
 
-class RecordingPlatform : public Platform {
+class RecordingPlatform : public Platform, public PaneRefresh {
 public:
     ~RecordingPlatform() override;
 

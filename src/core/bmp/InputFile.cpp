@@ -8,6 +8,29 @@
 
 namespace {
 
+// One positioned read, repeated only when a signal cut it short or the
+// system delivered less than asked before the end of the file.
+int64_t preadAll(int fd, void* buffer, int64_t bytes, int64_t position)
+{
+    if (position < 0)
+        return -EINVAL;
+    auto* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < bytes) {
+        const ssize_t got =
+            ::pread(fd, out + done, static_cast<size_t>(bytes - done), static_cast<off_t>(position + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 class PosixInputFile final : public InputFile {
 public:
     PosixInputFile(int fd, int64_t length) : m_fd(fd), m_length(length) {}
@@ -27,23 +50,15 @@ public:
 
     int64_t read(void* buffer, int64_t bytes) override
     {
-        // One positioned read; it is repeated only when a signal cut it short.
-        auto* out = static_cast<char*>(buffer);
-        int64_t done = 0;
-        while (done < bytes) {
-            const ssize_t got = ::pread(m_fd, out + done, static_cast<size_t>(bytes - done),
-                                        static_cast<off_t>(m_position + done));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return -1;
-            }
-            if (got == 0)
-                break;
-            done += got;
-        }
-        m_position += done;
+        const int64_t done = preadAll(m_fd, buffer, bytes, m_position);
+        if (done > 0)
+            m_position += done;
         return done;
+    }
+
+    int64_t readAt(int64_t position, void* buffer, int64_t bytes) override
+    {
+        return preadAll(m_fd, buffer, bytes, position);
     }
 
 private:
@@ -54,19 +69,24 @@ private:
 
 class PosixFileOpener final : public FileOpener {
 public:
-    std::unique_ptr<InputFile> open(const std::string& path) override
+    Expected<std::unique_ptr<InputFile>, OpenFailure> open(const std::string& path) override
     {
         // O_NONBLOCK keeps a FIFO from blocking the open; anything that is not
-        // a regular file is then turned away like a file that cannot be opened.
+        // a regular file is then turned away.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return nullptr;
+            return Fail(OpenFailure{OpenFailure::Kind::System, errno});
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
             ::close(fd);
-            return nullptr;
+            return Fail(OpenFailure{OpenFailure::Kind::System, error});
         }
-        return std::make_unique<PosixInputFile>(fd, static_cast<int64_t>(info.st_size));
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return Fail(OpenFailure{S_ISDIR(info.st_mode) ? OpenFailure::Kind::Folder : OpenFailure::Kind::NotRegular, 0});
+        }
+        return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, static_cast<int64_t>(info.st_size)));
     }
 };
 

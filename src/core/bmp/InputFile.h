@@ -1,32 +1,48 @@
 #pragma once
 // The file layer the BMP reader reads through: open for reading, length,
-// seek from the beginning, read. Tests install their own opener to make
-// seeks and reads fail.
+// seek from the beginning, read, and positioned reads. Tests install their
+// own opener to make opens, seeks and reads fail.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "base/Expected.h"
+
 class InputFile {
 public:
     virtual ~InputFile() = default;
-    // The file's length in bytes.
+    // The file's length in bytes, as it was when the file was opened.
     virtual int64_t length() = 0;
     // Moves to `position` bytes from the beginning. False when the file layer
     // reports an error (a negative position, for one). Moving past the end
     // is no error.
     virtual bool seek(int64_t position) = 0;
     // Reads up to `bytes` bytes at the current position and moves past them.
-    // Returns the count read (0 at or past the end), or -1 on an error.
+    // Returns the count read (0 at or past the end), or a negative errno.
     virtual int64_t read(void* buffer, int64_t bytes) = 0;
+    // Reads up to `bytes` bytes at `position` without moving: the count read,
+    // or a negative errno. Safe to call from several threads at once.
+    virtual int64_t readAt(int64_t position, void* buffer, int64_t bytes) = 0;
+};
+
+// Why a file could not be opened.
+struct OpenFailure {
+    enum class Kind {
+        System,     // the system refused: osError says why
+        Folder,     // a folder, not a file
+        NotRegular, // a FIFO, a device, a socket: nothing the reader takes
+    };
+    Kind kind = Kind::System;
+    int osError = 0;
 };
 
 class FileOpener {
 public:
     virtual ~FileOpener() = default;
-    // The file opened for reading, or null when it cannot be opened. Only
-    // regular files open; opening never blocks.
-    virtual std::unique_ptr<InputFile> open(const std::string& path) = 0;
+    // The file opened for reading. Only regular files open; opening never
+    // blocks.
+    virtual Expected<std::unique_ptr<InputFile>, OpenFailure> open(const std::string& path) = 0;
 };
 
 // The opener for the local file system.

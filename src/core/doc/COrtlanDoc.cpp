@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "doc/Messages.h"
+#include "base/Messages.h"
 #include "store/ImageStore.h"
 
-COrtlanDoc::COrtlanDoc(Platform& platform) : m_platform(platform)
+COrtlanDoc::COrtlanDoc(Platform& platform, PaneRefresh* panes) : m_platform(platform), m_panes(panes)
 {
     // The document is constructed once, before any load: nothing to release.
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {

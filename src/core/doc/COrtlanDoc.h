@@ -1,26 +1,33 @@
 #pragma once
 // The program's one document. It holds no pixels (the image store does): only
 // the BMP reader's working values, the compared flag and the buffer sizes. It
-// reaches its window only through the Platform it is given.
+// reaches the user only through the Platform it is given, and the panes only
+// through the PaneRefresh, if it is given one. Reading, comparing and
+// counting are the library's; the document keeps the store, the messages and
+// the order of the calls.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bmp/BmpHeaders.h"
+#include "bmp/BmpReader.h"
+#include "platform/PaneRefresh.h"
 #include "platform/Platform.h"
 #include "store/ImageStore.h"
 
 class COrtlanDoc {
 public:
     // Resets the image store: every slot empty, thresholds 10 and 1.
-    explicit COrtlanDoc(Platform& platform);
+    explicit COrtlanDoc(Platform& platform, PaneRefresh* panes = nullptr);
     // Releases the slot buffers.
     ~COrtlanDoc();
     COrtlanDoc(const COrtlanDoc&) = delete;
     COrtlanDoc& operator=(const COrtlanDoc&) = delete;
 
     Platform& platform() { return m_platform; }
+    // The panes, or null when there are none to refresh.
+    PaneRefresh* panes() { return m_panes; }
 
     // --- image store ---
     int AllocSlotBuffer(int slot);
@@ -64,9 +71,10 @@ public:
 private:
     enum class LoadOutcome { Loaded, NotLoaded, Abandoned };
     LoadOutcome loadBmp(int slot, const std::string& path);
-    bool setSlotGeometry(int slot);
+    bool setSlotGeometry(int slot, const BmpLayout& layout);
     void runAfterLoad(const std::string& path, WaitCursor& cursor);
     void loadFromDialog(int slot);
 
     Platform& m_platform;
+    PaneRefresh* m_panes;
 };

@@ -11,12 +11,6 @@ namespace {
 
 using CompareOperation = int (COrtlanDocIP::*)(const ImageDesc&, const ImageDesc&, const ImageDesc&);
 
-ImageDesc slotDesc(int slot)
-{
-    return ImageDesc{ImageStore.pixels[slot], ImageStore.width[slot], ImageStore.height[slot],
-                     ImageStore.bytesPerPixel[slot], ImageStore.rowBytes[slot]};
-}
-
 bool mapPanesMayPaint()
 {
     return DisplaySnapshot.compared == 1 && DisplaySnapshot.state[SLOT_MAP] == SLOT_LOADED;
@@ -27,21 +21,23 @@ bool mapPanesMayPaint()
 void runCompare(COrtlanDoc& doc, CompareOperation operation)
 {
     Platform& platform = doc.platform();
+    PaneRefresh* panes = doc.panes();
     WaitCursor cursor(platform);
     COrtlanDocIP engine;
     if (ImageStore.pixels[SLOT_FIRST] == nullptr)
         return;
-    if ((engine.*operation)(slotDesc(SLOT_FIRST), slotDesc(SLOT_SECOND), slotDesc(SLOT_MAP)) != 1)
+    if ((engine.*operation)(ImageStore.image(SLOT_FIRST), ImageStore.image(SLOT_SECOND), ImageStore.image(SLOT_MAP)) != 1)
         return;
 
     doc.m_bCompared = 1;
     DisplaySnapshot.compared = doc.m_bCompared;
-    if (mapPanesMayPaint())
-        platform.paintOffscreen(3);
-    if (mapPanesMayPaint())
-        platform.paintOffscreen(4);
+    if (panes != nullptr && mapPanesMayPaint())
+        panes->paintOffscreen(3);
+    if (panes != nullptr && mapPanesMayPaint())
+        panes->paintOffscreen(4);
     cursor.end();
-    platform.updateAllViews();
+    if (panes != nullptr)
+        panes->updateAllViews();
     doc.OnCompareResult();
 }
 
@@ -72,7 +68,7 @@ void COrtlanDoc::OnCompareResult()
         return;
     // The count never exceeds the map's pixels, which fit the map's 32-bit
     // buffer size.
-    ImageStore.matchCount = static_cast<int32_t>(CountMatchedPixels(slotDesc(SLOT_MAP)));
+    ImageStore.matchCount = static_cast<int32_t>(CountMatchedPixels(ImageStore.image(SLOT_MAP)));
     m_platform.runResultDialog();
 }
 

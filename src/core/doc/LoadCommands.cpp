@@ -37,8 +37,10 @@ void COrtlanDoc::runAfterLoad(const std::string& path, WaitCursor& cursor)
 {
     m_platform.setTitle(path);
     TakeSnapshot();
-    for (int pane = 1; pane <= 4; ++pane)
-        m_platform.rebuildOffscreen(pane);
+    if (m_panes != nullptr)
+        for (int pane = 1; pane <= 4; ++pane)
+            m_panes->rebuildOffscreen(pane);
     cursor.end();
-    m_platform.updateAllViews();
+    if (m_panes != nullptr)
+        m_panes->updateAllViews();
 }

@@ -17,7 +17,7 @@ bool anyValueZero(const ImageDesc& first, const ImageDesc& second, const ImageDe
 
 int operationResult(int coreResult)
 {
-    return coreResult == -1 ? 1 : 0;
+    return coreResult == kCoreCompared ? 1 : 0;
 }
 
 } // namespace

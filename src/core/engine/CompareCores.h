@@ -1,7 +1,8 @@
 #pragma once
-// The cores of the three comparison methods. Each returns -1 when it wrote
-// the whole map area and 0 when it refused, leaving every map byte as it was:
-// first.pixels null, or CheckCompareImages refusing the three images.
+// The cores of the three comparison methods. Each returns kCoreCompared when
+// it wrote the whole map area and kCoreRefused when it refused, leaving every
+// map byte as it was: first.pixels null, or CheckCompareImages refusing the
+// three images.
 //
 // Map pixel (x, y) is decided from the first and second image's pixels at
 // (x, y), the images aligned at their top-left corners; all bytes of the map
@@ -10,6 +11,10 @@
 #include <cstdint>
 
 #include "engine/ImageDesc.h"
+
+// What a core returns; CheckCompareImages answers with the same two values.
+inline constexpr int kCoreCompared = -1;
+inline constexpr int kCoreRefused = 0;
 
 // Matched: every channel byte equal.
 int CompareExactCore(const ImageDesc& first, const ImageDesc& second, const ImageDesc& map);

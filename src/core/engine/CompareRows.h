@@ -25,18 +25,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/ImageDesc.h"
 #include "engine/PixelRules.h"
 
 namespace engine {
-
-// The bytes per pixel of each of the three images; equal after the
-// precondition, but each image is still stepped with its own.
-struct PixelSteps {
-    int32_t first;
-    int32_t second;
-    int32_t map;
-};
 
 // Pixels [begin, end) of one row, one pixel at a time: any pixel size.
 template <bool Accumulate, class Channel>
@@ -148,15 +139,6 @@ void matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second,
             tolerantRowBgr(rule.threshold, first, second, map, width);
     } else
         matchPixels<Accumulate>(rule, first, second, map, 0, width, steps);
-}
-
-// Row y of the map, written whole.
-template <class Channel>
-void matchRow(const Channel& rule, const ImageDesc& first, const ImageDesc& second, const ImageDesc& map, int64_t y)
-{
-    matchSpan<false>(rule, first.pixels + y * first.rowBytes, second.pixels + y * second.rowBytes,
-                     map.pixels + y * map.rowBytes, map.width,
-                     PixelSteps{first.bytesPerPixel, second.bytesPerPixel, map.bytesPerPixel});
 }
 
 } // namespace engine

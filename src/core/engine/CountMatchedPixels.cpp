@@ -64,15 +64,17 @@ int64_t countRowBgr(const uint8_t* row, int32_t width)
 
 } // namespace
 
+int64_t CountMatchedInRow(const uint8_t* row, int32_t width, int32_t bytesPerPixel)
+{
+    return bytesPerPixel == kBgr ? countRowBgr(row, width) : countPixels(row, 0, width, bytesPerPixel);
+}
+
 int64_t CountMatchedPixels(const ImageDesc& map)
 {
-    if (map.pixels == nullptr || map.width <= 0 || map.height <= 0 || map.bytesPerPixel <= 0 || map.rowBytes <= 0)
+    if (!map.hasPixels())
         return 0;
     int64_t count = 0;
-    for (int64_t y = 0; y < map.height; ++y) {
-        const uint8_t* row = map.pixels + y * map.rowBytes;
-        count += map.bytesPerPixel == kBgr ? countRowBgr(row, map.width)
-                                           : countPixels(row, 0, map.width, map.bytesPerPixel);
-    }
+    for (int64_t y = 0; y < map.height; ++y)
+        count += CountMatchedInRow(map.row(y), map.width, map.bytesPerPixel);
     return count;
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/ImageDesc.h"
-
 namespace engine {
 
 // Exact rule for one channel: fails when the two bytes differ.
@@ -48,24 +46,12 @@ inline int32_t clampRange(int32_t radius)
     return std::clamp<int32_t>(radius, 0, 1);
 }
 
-// Whether some pixel of the searched image's window around (x, y) matches
-// `centre` within the rule. The window is clipped against the searched image
-// itself and visited row by row, left to right. 64-bit positions, so that no
-// x or y a caller passes can overflow.
-inline uint8_t searchWindow(const ImageDesc& searched, int64_t x, int64_t y, int32_t radius,
-                            const uint8_t* centre, const TolerantChannel& rule)
-{
-    const int64_t left = std::max<int64_t>(0, x - radius);
-    const int64_t right = std::min<int64_t>(x + radius, int64_t{searched.width} - 1);
-    const int64_t top = std::max<int64_t>(0, y - radius);
-    const int64_t bottom = std::min<int64_t>(y + radius, int64_t{searched.height} - 1);
-    for (int64_t cy = top; cy <= bottom; ++cy) {
-        const uint8_t* row = searched.pixels + cy * searched.rowBytes;
-        for (int64_t cx = left; cx <= right; ++cx)
-            if (pixelMatches(rule, row + cx * searched.bytesPerPixel, centre, searched.bytesPerPixel))
-                return 1;
-    }
-    return 0;
-}
+// The bytes per pixel of each of the three images; equal after the
+// precondition, but each image is still stepped with its own.
+struct PixelSteps {
+    int32_t first;
+    int32_t second;
+    int32_t map;
+};
 
 } // namespace engine

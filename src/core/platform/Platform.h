@@ -1,7 +1,8 @@
 #pragma once
-// The one seam between the core and its surroundings. The document asks its
-// window (or the terminal, or a test recorder) for these services and for
-// nothing else. Every text is UTF-8.
+// The seam between the document and the user: the services a person sees
+// (messages, the busy cursor, menus, the title, dialogs). The document asks
+// its window (or a test recorder) for these and for nothing else; what it
+// asks of the panes goes through PaneRefresh. Every text is UTF-8.
 
 #include <optional>
 #include <string>
@@ -36,15 +37,6 @@ public:
 
     // The modal result report. It reads the store itself when it paints.
     virtual void runResultDialog() = 0;
-
-    // Rebuilds pane 1..4's offscreen image from the display snapshot.
-    virtual void rebuildOffscreen(int pane) = 0;
-
-    // Paints pane 3 or 4 into its existing offscreen image.
-    virtual void paintOffscreen(int pane) = 0;
-
-    // Has every pane repaint from its offscreen image.
-    virtual void updateAllViews() = 0;
 };
 
 // The busy cursor as a scope: it ends when the scope ends, or earlier through

@@ -9,6 +9,7 @@
 #include "render/PaneRenderers.h"
 
 #include "platform/CpuClones.h"
+#include "render/ChannelRules.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,16 +42,6 @@ inline uint8_t channel(const uint8_t* pixel, int32_t bytesPerPixel, int k)
     return pixel[std::min(k, bytesPerPixel - 1)];
 }
 
-inline uint8_t mapChannel(uint8_t mapByte)
-{
-    return mapByte == 1 ? 255 : 0;
-}
-
-inline uint8_t maskedChannel(uint8_t mapByte, uint8_t imageByte)
-{
-    return mapByte == 1 ? imageByte : 128;
-}
-
 // --- fast rows: 3 bytes per pixel ---
 //
 // The map and masked rules decide each byte by itself, so they first work on
@@ -79,7 +70,7 @@ void mapRow3(const uint8_t* __restrict map, uint32_t* __restrict dst, int width)
         const int count = std::min(kBlockPixels, width - x0);
         const uint8_t* m = map + 3 * static_cast<std::ptrdiff_t>(x0);
         for (int i = 0; i < 3 * count; ++i)
-            block[i] = mapChannel(m[i]);
+            block[i] = MapChannel(m[i]);
         expandPixels3(block, dst + x0, count);
     }
 }
@@ -93,7 +84,7 @@ void maskedRow3(const uint8_t* __restrict map, const uint8_t* __restrict image, 
         const uint8_t* m = map + 3 * static_cast<std::ptrdiff_t>(x0);
         const uint8_t* p = image + 3 * static_cast<std::ptrdiff_t>(x0);
         for (int i = 0; i < 3 * count; ++i)
-            block[i] = maskedChannel(m[i], p[i]);
+            block[i] = MaskedChannel(m[i], p[i]);
         expandPixels3(block, dst + x0, count);
     }
 }
@@ -112,8 +103,8 @@ void mapRowAny(const uint8_t* map, int32_t bpp, uint32_t* dst, int width)
 {
     for (int x = 0; x < width; ++x) {
         const uint8_t* m = map + static_cast<std::ptrdiff_t>(x) * bpp;
-        dst[x] = PixelFromChannels(mapChannel(channel(m, bpp, 0)), mapChannel(channel(m, bpp, 1)),
-                                   mapChannel(channel(m, bpp, 2)));
+        dst[x] = PixelFromChannels(MapChannel(channel(m, bpp, 0)), MapChannel(channel(m, bpp, 1)),
+                                   MapChannel(channel(m, bpp, 2)));
     }
 }
 
@@ -123,9 +114,9 @@ void maskedRowAny(const uint8_t* map, int32_t mapBpp, const uint8_t* image, int3
     for (int x = 0; x < width; ++x) {
         const uint8_t* m = map + static_cast<std::ptrdiff_t>(x) * mapBpp;
         const uint8_t* p = image + static_cast<std::ptrdiff_t>(x) * imageBpp;
-        dst[x] = PixelFromChannels(maskedChannel(channel(m, mapBpp, 0), channel(p, imageBpp, 0)),
-                                   maskedChannel(channel(m, mapBpp, 1), channel(p, imageBpp, 1)),
-                                   maskedChannel(channel(m, mapBpp, 2), channel(p, imageBpp, 2)));
+        dst[x] = PixelFromChannels(MaskedChannel(channel(m, mapBpp, 0), channel(p, imageBpp, 0)),
+                                   MaskedChannel(channel(m, mapBpp, 1), channel(p, imageBpp, 1)),
+                                   MaskedChannel(channel(m, mapBpp, 2), channel(p, imageBpp, 2)));
     }
 }
 

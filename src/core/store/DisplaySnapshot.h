@@ -14,6 +14,12 @@ struct DisplaySnapshotState {
     int32_t width[SLOT_COUNT];
     int32_t state[SLOT_COUNT];
     int32_t compared;
+
+    // The slot as the snapshot names it.
+    ImageDesc image(int slot) const
+    {
+        return ImageDesc{pixels[slot], width[slot], height[slot], bytesPerPixel[slot], rowBytes[slot]};
+    }
 };
 
 // The one snapshot of the process.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ImageDesc.h"
+
 inline constexpr int SLOT_MAP = 0;
 inline constexpr int SLOT_FIRST = 1;
 inline constexpr int SLOT_SECOND = 2;
@@ -33,6 +35,12 @@ struct ImageStoreState {
     // The byte size each block was allocated with, so that it can be given
     // back. Kept beside the buffer address and changed only with it.
     std::size_t blockBytes[SLOT_COUNT];
+
+    // The slot's buffer and geometry as one description.
+    ImageDesc image(int slot) const
+    {
+        return ImageDesc{pixels[slot], width[slot], height[slot], bytesPerPixel[slot], rowBytes[slot]};
+    }
 };
 
 // The one store of the process.

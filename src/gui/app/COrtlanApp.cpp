@@ -36,7 +36,7 @@ bool COrtlanApp::InitInstance(const QStringList& arguments)
     QApplication::setDesktopFileName(QStringLiteral("ortlan"));
     loadTranslations();
 
-    m_document = std::make_unique<COrtlanDoc>(m_platform);
+    m_document = std::make_unique<COrtlanDoc>(m_platform, &m_platform);
     m_frame = std::make_unique<CMainFrame>(*m_document);
     m_platform.attachFrame(m_frame.get());
     connectCommands();

@@ -2,11 +2,12 @@
 // The document's surroundings in the desktop application: message boxes, the
 // busy cursor, dialogs, the caption, the menu and the panes of the main frame.
 
+#include "platform/PaneRefresh.h"
 #include "platform/Platform.h"
 
 class CMainFrame;
 
-class QtPlatform final : public Platform {
+class QtPlatform final : public Platform, public PaneRefresh {
 public:
     // The frame is attached once it exists; until then the window services
     // have nothing to act on.
@@ -21,6 +22,7 @@ public:
     std::optional<std::string> chooseFileToOpen() override;
     bool runSettingsDialog(int& luminance, int& range) override;
     void runResultDialog() override;
+
     void rebuildOffscreen(int pane) override;
     void paintOffscreen(int pane) override;
     void updateAllViews() override;

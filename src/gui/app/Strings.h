@@ -1,6 +1,6 @@
 #pragma once
 // Every text the desktop application shows of its own, in one place (UTF-8).
-// The core's messages live in doc/Messages.h; these are the window's.
+// The core's messages live in base/Messages.h; these are the window's.
 
 namespace ui {
 

@@ -118,7 +118,7 @@ TEST_F(CompareCommandsTest, RefusedComparisonOnlyShowsTheWaitCursor)
     for (const auto& l : loads) {
         SCOPED_TRACE(l.name);
         ResetImageStoreForTest();
-        doc = std::make_unique<COrtlanDoc>(platform);
+        doc = std::make_unique<COrtlanDoc>(platform, &platform);
         if (l.first)
             load(SLOT_FIRST, 4, 3, GradientPixels(4, 3));
         if (l.second)

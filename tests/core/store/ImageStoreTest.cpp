@@ -2,7 +2,7 @@
 
 #include "DocFixture.h"
 #include "FaultInjection.h"
-#include "doc/Messages.h"
+#include "base/Messages.h"
 
 namespace {
 

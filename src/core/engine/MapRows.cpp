@@ -1,0 +1,137 @@
+#include "engine/MapRows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "engine/CompareRows.h"
+
+namespace {
+
+using engine::PixelSteps;
+using engine::TolerantChannel;
+
+// The window offsets other than the centre, those that a picture moved by
+// one pixel needs first. The clamped radius is 1 wherever they are used.
+constexpr std::pair<int64_t, int64_t> kNeighbourOffsets[] = {{-1, 0}, {1, 0},  {0, -1}, {0, 1},
+                                                            {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+
+const uint8_t* firstRowAt(const FirstRows& first, int64_t dy)
+{
+    return dy < 0 ? first.above : dy > 0 ? first.below : first.centre;
+}
+
+// Adds to the map row the pixels that match the first image's pixel at offset
+// (dx, dy): one whole-row tolerant test of the shifted first-image row against
+// the second image's row. Columns whose shifted pixel lies outside the first
+// image are left out, which clips the window as the search does.
+void addOffsetMatches(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                      int32_t mapWidth, const PixelSteps& steps, int64_t dx, int64_t dy)
+{
+    const uint8_t* firstRow = firstRowAt(first, dy);
+    const int64_t begin = std::max<int64_t>(0, -dx);
+    const int64_t end = std::min<int64_t>(mapWidth, first.width - dx);
+    if (firstRow == nullptr || end <= begin)
+        return;
+    engine::matchSpan<true>(rule, firstRow + (begin + dx) * steps.first, second + begin * steps.second,
+                            map + begin * steps.map, end - begin, steps);
+}
+
+// Calls visit(x) for each map pixel of the row that holds 0, left to right,
+// until visit returns false.
+template <class Visit>
+void forEachFailure(const uint8_t* mapRow, int32_t mapWidth, int32_t step, Visit visit)
+{
+    const auto rowLength = static_cast<std::size_t>(int64_t{mapWidth} * step);
+    std::size_t offset = 0;
+    while (offset < rowLength) {
+        const void* zero = std::memchr(mapRow + offset, 0, rowLength - offset);
+        if (zero == nullptr)
+            return;
+        const int64_t x = (static_cast<const uint8_t*>(zero) - mapRow) / step;
+        if (!visit(x))
+            return;
+        offset = static_cast<std::size_t>((x + 1) * step);
+    }
+}
+
+// After the tolerant test of the row, every map pixel that failed it is
+// decided again by its window. The window holds the first image's own pixel,
+// so a pixel that passed the tolerant test matches in the neighbourhood too,
+// and deciding only the failures gives the same map.
+// A few failures are searched one by one. While a row has many (a moved or
+// an unrelated picture), whole-row tests of one window offset after another
+// are cheaper; they only add matches, and once few failures are left the
+// search finishes them.
+void decideFailedPixels(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                        int32_t mapWidth, const PixelSteps& steps, int32_t radius)
+{
+    const int64_t fewFailures = mapWidth / 64 + 1;
+    std::size_t offsetsTested = 0;
+    for (; offsetsTested < std::size(kNeighbourOffsets); ++offsetsTested) {
+        int64_t failures = 0;
+        forEachFailure(map, mapWidth, steps.map, [&](int64_t) { return ++failures <= fewFailures; });
+        if (failures <= fewFailures)
+            break;
+        const auto& [dx, dy] = kNeighbourOffsets[offsetsTested];
+        addOffsetMatches(rule, first, second, map, mapWidth, steps, dx, dy);
+    }
+    if (offsetsTested == std::size(kNeighbourOffsets))
+        return; // every offset tested: the row is decided
+    forEachFailure(map, mapWidth, steps.map, [&](int64_t x) {
+        if (SearchWindow(first, x, radius, second + x * steps.second, rule) != 0)
+            std::memset(map + x * steps.map, 1, static_cast<std::size_t>(steps.map));
+        return true;
+    });
+}
+
+} // namespace
+
+FirstRows FirstRowsOf(const ImageDesc& first, int64_t y, int32_t radius)
+{
+    FirstRows rows;
+    rows.centre = first.row(y);
+    if (radius > 0) {
+        rows.above = y > 0 ? first.row(y - 1) : nullptr;
+        rows.below = y + 1 < first.height ? first.row(y + 1) : nullptr;
+    }
+    rows.width = first.width;
+    rows.bytesPerPixel = first.bytesPerPixel;
+    return rows;
+}
+
+MapRowComparer::MapRowComparer(const CompareSettings& settings)
+    : m_method(settings.method),
+      m_rule{settings.method == CompareMethod::Exact ? uint8_t{0} : engine::clampLuminance(settings.luminance)},
+      m_radius(settings.method == CompareMethod::Neighbourhood ? engine::clampRange(settings.range) : 0)
+{
+}
+
+void MapRowComparer::compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
+                             const PixelSteps& steps) const
+{
+    if (m_method == CompareMethod::Exact) {
+        engine::matchSpan<false>(engine::ExactChannel{}, first.centre, second, map, mapWidth, steps);
+        return;
+    }
+    engine::matchSpan<false>(m_rule, first.centre, second, map, mapWidth, steps);
+    if (m_radius > 0)
+        decideFailedPixels(m_rule, first, second, map, mapWidth, steps, m_radius);
+}
+
+uint8_t SearchWindow(const FirstRows& first, int64_t x, int32_t radius, const uint8_t* centre,
+                     const TolerantChannel& rule)
+{
+    const int64_t left = std::max<int64_t>(0, x - radius);
+    const int64_t right = std::min<int64_t>(x + radius, int64_t{first.width} - 1);
+    for (int64_t dy = -radius; dy <= radius; ++dy) {
+        const uint8_t* row = firstRowAt(first, dy);
+        if (row == nullptr)
+            continue;
+        for (int64_t cx = left; cx <= right; ++cx)
+            if (engine::pixelMatches(rule, row + cx * first.bytesPerPixel, centre, first.bytesPerPixel))
+                return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+#include "stream/ComparePass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "engine/CountMatchedPixels.h"
+#include "engine/MapRows.h"
+
+namespace {
+
+// One worker's buffers, made once before the pass starts.
+struct WorkerBuffers {
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    std::vector<uint8_t> map;
+};
+
+class Pass {
+public:
+    Pass(RowSource& first, RowSource& second, const PassOptions& options,
+         const std::vector<PassObserver*>& observers)
+        : m_first(first), m_second(second), m_comparer(options.settings), m_observers(observers)
+    {
+        m_result.mapWidth = std::min(first.width(), second.width());
+        m_result.mapHeight = std::min(first.height(), second.height());
+        m_bytesPerPixel = first.bytesPerPixel();
+        m_mapRowBytes = int64_t{m_result.mapWidth} * m_bytesPerPixel;
+        const int64_t widest = std::max({first.blockBytes(1), second.blockBytes(1), m_mapRowBytes, int64_t{1}});
+        m_rowsPerBlock = std::clamp<int64_t>(options.blockBytes / widest, 1, m_result.mapHeight);
+        m_blocks = (m_result.mapHeight + m_rowsPerBlock - 1) / m_rowsPerBlock;
+        m_workers = static_cast<int>(std::min<int64_t>(PassWorkers(options), m_blocks));
+        for (const PassObserver* observer : observers)
+            m_ordered = m_ordered || observer->inOrder();
+    }
+
+    Expected<PassResult, PassFailure> run()
+    {
+        std::vector<WorkerBuffers> buffers;
+        try {
+            buffers.resize(static_cast<std::size_t>(m_workers));
+            const int64_t radius = m_comparer.radius();
+            for (WorkerBuffers& b : buffers) {
+                b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * radius)));
+                b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
+                b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
+            }
+        } catch (const std::bad_alloc&) {
+            return Fail(PassFailure{PassFailure::Kind::NoMemory, 0, 0});
+        }
+
+        for (PassObserver* observer : m_observers)
+            observer->onStart(m_result.mapWidth, m_result.mapHeight, m_workers);
+        std::vector<std::thread> threads;
+        for (int worker = 1; worker < m_workers; ++worker) {
+            try {
+                threads.emplace_back([this, worker, &buffers] { work(worker, buffers[static_cast<std::size_t>(worker)]); });
+            } catch (const std::system_error&) {
+                break; // fewer workers share the blocks
+            }
+        }
+        work(0, buffers[0]);
+        for (std::thread& thread : threads)
+            thread.join();
+
+        if (m_failure)
+            return Fail(*m_failure);
+        m_result.matched = m_matched.load();
+        return m_result;
+    }
+
+private:
+    void work(int worker, WorkerBuffers& buffers)
+    {
+        int64_t matched = 0;
+        for (;;) {
+            const int64_t block = m_next.fetch_add(1);
+            if (block >= m_blocks || m_stop.load())
+                break;
+            RowBlock rows;
+            if (!readAndCompare(block, buffers, rows))
+                break;
+            matched += rows.matched;
+            for (PassObserver* observer : m_observers)
+                observer->onBlock(rows, worker);
+            if (m_ordered && !handInOrder(block, rows))
+                break;
+        }
+        m_matched += matched;
+    }
+
+    bool readAndCompare(int64_t block, WorkerBuffers& buffers, RowBlock& rows)
+    {
+        const int64_t radius = m_comparer.radius();
+        rows.y0 = block * m_rowsPerBlock;
+        rows.count = std::min(m_rowsPerBlock, int64_t{m_result.mapHeight} - rows.y0);
+        rows.mapWidth = m_result.mapWidth;
+        rows.bytesPerPixel = m_bytesPerPixel;
+        rows.firstY0 = std::max<int64_t>(0, rows.y0 - radius);
+        rows.firstEnd = std::min<int64_t>(m_first.height(), rows.y0 + rows.count + radius);
+        rows.firstWidth = m_first.width();
+        rows.secondWidth = m_second.width();
+
+        auto first = m_first.readRows(rows.firstY0, rows.firstEnd - rows.firstY0, buffers.first.data());
+        if (!first)
+            return fail(PassFailure{PassFailure::Kind::ReadError, 1, first.error()});
+        auto second = m_second.readRows(rows.y0, rows.count, buffers.second.data());
+        if (!second)
+            return fail(PassFailure{PassFailure::Kind::ReadError, 2, second.error()});
+        rows.first = *first;
+        rows.second = *second;
+        rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
+
+        const engine::PixelSteps steps{m_bytesPerPixel, m_bytesPerPixel, m_bytesPerPixel};
+        for (int64_t i = 0; i < rows.count; ++i) {
+            const int64_t y = rows.y0 + i;
+            FirstRows window;
+            window.above = radius > 0 ? rows.firstRow(y - 1) : nullptr;
+            window.centre = rows.firstRow(y);
+            window.below = radius > 0 ? rows.firstRow(y + 1) : nullptr;
+            window.width = rows.firstWidth;
+            window.bytesPerPixel = m_bytesPerPixel;
+            auto* mapRow = const_cast<uint8_t*>(rows.map.row(i));
+            m_comparer.compare(window, rows.second.row(i), mapRow, rows.mapWidth, steps);
+            rows.matched += CountMatchedInRow(mapRow, rows.mapWidth, m_bytesPerPixel);
+        }
+        return true;
+    }
+
+    // Waits for the block's turn, hands it to the observers that want row
+    // order, and passes the turn on. False when the pass was stopped.
+    bool handInOrder(int64_t block, const RowBlock& rows)
+    {
+        std::unique_lock lock(m_turnMutex);
+        m_turnChanged.wait(lock, [&] { return m_turn == block || m_stop.load(); });
+        if (m_stop.load())
+            return false;
+        for (PassObserver* observer : m_observers)
+            if (observer->inOrder())
+                observer->onBlockInOrder(rows);
+        ++m_turn;
+        m_turnChanged.notify_all();
+        return true;
+    }
+
+    // Stops every worker. When both images fail, the first one's failure is
+    // the one reported, whichever worker met it first.
+    bool fail(const PassFailure& failure)
+    {
+        {
+            std::lock_guard lock(m_turnMutex);
+            if (!m_failure || failure.image < m_failure->image)
+                m_failure = failure;
+            m_stop = true;
+        }
+        m_turnChanged.notify_all();
+        return false;
+    }
+
+    RowSource& m_first;
+    RowSource& m_second;
+    const MapRowComparer m_comparer;
+    const std::vector<PassObserver*>& m_observers;
+    PassResult m_result;
+    int32_t m_bytesPerPixel = 0;
+    int64_t m_mapRowBytes = 0;
+    int64_t m_rowsPerBlock = 1;
+    int64_t m_blocks = 0;
+    int m_workers = 1;
+    bool m_ordered = false;
+
+    std::atomic<int64_t> m_next{0};
+    std::atomic<int64_t> m_matched{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnChanged;
+    int64_t m_turn = 0;
+    std::optional<PassFailure> m_failure;
+};
+
+} // namespace
+
+int PassWorkers(const PassOptions& options)
+{
+    if (options.workers > 0)
+        return options.workers;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(processors, 1, kMaxWorkers));
+}
+
+Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& second, const PassOptions& options,
+                                                 const std::vector<PassObserver*>& observers)
+{
+    for (int image : {1, 2}) {
+        const RowSource& source = image == 1 ? first : second;
+        if (source.width() <= 0 || source.height() <= 0)
+            return Fail(PassFailure{PassFailure::Kind::NoRowsOrColumns, image, 0});
+    }
+    return Pass(first, second, options, observers).run();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// One comparison streamed through the images: blocks of rows are read from
+// both, compared into rows of the map and counted, and handed to observers,
+// which render, write or analyse them. Nothing holds a whole image: memory
+// grows with the width, the block size and the number of workers, never with
+// the height.
+//
+// The outcome is the one the whole-image engine gives for the same two
+// pictures: the same map pixels, the same count.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Expected.h"
+#include "bmp/BmpReader.h"
+#include "engine/CompareSettings.h"
+#include "stream/RowSource.h"
+
+// Rows [y0, y0 + count) of the compared area, with what they were decided from.
+struct RowBlock {
+    int64_t y0 = 0;
+    int64_t count = 0;
+    int32_t mapWidth = 0;
+    int32_t bytesPerPixel = 0; // of both images and the map
+
+    // The first image's rows firstY0 .. firstEnd - 1, its full width: the
+    // block's own rows, and for the neighbourhood method the row above and
+    // below them where the image has them.
+    RowSpan first;
+    int64_t firstY0 = 0;
+    int64_t firstEnd = 0;
+    int32_t firstWidth = 0;
+    // The second image's rows y0 .. y0 + count - 1, its full width.
+    RowSpan second;
+    int32_t secondWidth = 0;
+    // The map rows: every byte of a pixel 1 where it matched, 0 where not.
+    RowSpan map;
+    // The matched pixels among them.
+    int64_t matched = 0;
+
+    // Row y of the first image, or null when the block does not hold it.
+    const uint8_t* firstRow(int64_t y) const
+    {
+        return y >= firstY0 && y < firstEnd ? first.row(y - firstY0) : nullptr;
+    }
+};
+
+class PassObserver {
+public:
+    virtual ~PassObserver() = default;
+    // Called once before the first block, once the two images are known to
+    // be comparable: the compared area's size and how many workers will call
+    // onBlock.
+    virtual void onStart(int32_t /*mapWidth*/, int32_t /*mapHeight*/, int /*workers*/) {}
+    // Called on the worker threads for every block, in any order and possibly
+    // for several blocks at once; `worker` is 0 .. workers - 1, so per-worker
+    // state needs no lock.
+    virtual void onBlock(const RowBlock& /*block*/, int /*worker*/) {}
+    // Called for every block in row order, one block at a time, after onBlock.
+    // Only when inOrder() says so: ordering costs the workers some waiting.
+    virtual bool inOrder() const { return false; }
+    virtual void onBlockInOrder(const RowBlock& /*block*/) {}
+};
+
+struct PassOptions {
+    CompareSettings settings;
+    int workers = 0;                   // 0: one per processor, at most kMaxWorkers
+    int64_t blockBytes = int64_t{256} << 10; // the rows of each image per block, roughly
+};
+
+inline constexpr int kMaxWorkers = 4;
+
+struct PassFailure {
+    enum class Kind {
+        NoRowsOrColumns, // `image` (1 or 2) has a width or height of 0
+        NoMemory,        // the blocks' buffers could not be had
+        ReadError,       // reading `image` failed with osError
+    };
+    Kind kind = Kind::NoMemory;
+    int image = 0;
+    int osError = 0;
+};
+
+struct PassResult {
+    int32_t mapWidth = 0;
+    int32_t mapHeight = 0;
+    int64_t matched = 0;
+    int64_t total() const { return int64_t{mapWidth} * mapHeight; }
+};
+
+// How many workers RunComparePass will use for these options.
+int PassWorkers(const PassOptions& options);
+
+// Compares `first` and `second` over the area they share, aligned at their
+// top-left corners. Both must have the same bytes per pixel.
+Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& second, const PassOptions& options,
+                                                 const std::vector<PassObserver*>& observers);

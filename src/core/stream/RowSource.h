@@ -1,0 +1,41 @@
+#pragma once
+// An image read a block of rows at a time, never whole.
+
+#include <cstdint>
+
+#include "base/Expected.h"
+#include "bmp/BmpReader.h"
+
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+    virtual int32_t bytesPerPixel() const = 0;
+    // The bytes readRows needs for a block of `count` rows.
+    virtual int64_t blockBytes(int64_t count) const = 0;
+    // Rows [y0, y0 + count) of the picture (y = 0 the top row) into `block`,
+    // which holds blockBytes(count) bytes: where each row starts, or an errno.
+    // Blocks may be read in any order, from several threads at once.
+    virtual Expected<RowSpan, int> readRows(int64_t y0, int64_t count, uint8_t* block) = 0;
+};
+
+// A BMP file as a row source: each block is one positioned read of its rows'
+// stored span.
+class BmpRowSource final : public RowSource {
+public:
+    // The reader's picture; its layout must fit (BmpLayout::fits).
+    explicit BmpRowSource(BmpReader reader);
+
+    int32_t width() const override { return m_reader.layout().width; }
+    int32_t height() const override { return static_cast<int32_t>(m_reader.layout().rows); }
+    int32_t bytesPerPixel() const override { return 3; }
+    int64_t blockBytes(int64_t count) const override { return count * m_reader.layout().lineBytes; }
+    Expected<RowSpan, int> readRows(int64_t y0, int64_t count, uint8_t* block) override
+    {
+        return m_reader.ReadRows(y0, count, block);
+    }
+
+private:
+    BmpReader m_reader;
+};
