@@ -64,27 +64,17 @@ void CompareCli::message(const std::string& text)
 }
 
 // The file opened and its headers checked, or nothing once the reason has
-// been said: the checks are made in the reader's order, and a picture whose
-// buffer would not fit in memory is refused as the window refuses it.
+// been said.
 std::optional<BmpRowSource> CompareCli::open(const std::string& path)
 {
-    auto reader = BmpReader::Open(path);
-    if (!reader) {
-        if (reader.error().error == DecodeError::ReadError)
-            message(FileReadErrorText(path));
-        else
-            message(path + ": " + refusalText(reader.error()));
-        return std::nullopt;
-    }
-    if (!reader->layout().fits()) {
-        message(path + ": " + DecodeErrorMessage(DecodeError::NoMemory));
-        return std::nullopt;
-    }
-    if (!reader->rowsReadable()) {
+    auto source = BmpRowSource::Open(path);
+    if (source)
+        return std::move(*source);
+    if (source.error().error == DecodeError::ReadError)
         message(FileReadErrorText(path));
-        return std::nullopt;
-    }
-    return BmpRowSource(std::move(*reader));
+    else
+        message(path + ": " + refusalText(source.error()));
+    return std::nullopt;
 }
 
 int CompareCli::compare()

@@ -90,11 +90,12 @@ void decideFailedPixels(const TolerantChannel& rule, const FirstRows& first, con
 
 FirstRows FirstRowsOf(const ImageDesc& first, int64_t y, int32_t radius)
 {
+    const auto rowIfInside = [&](int64_t row) { return row >= 0 && row < first.height ? first.row(row) : nullptr; };
     FirstRows rows;
-    rows.centre = first.row(y);
+    rows.centre = rowIfInside(y);
     if (radius > 0) {
-        rows.above = y > 0 ? first.row(y - 1) : nullptr;
-        rows.below = y + 1 < first.height ? first.row(y + 1) : nullptr;
+        rows.above = rowIfInside(y - 1);
+        rows.below = rowIfInside(y + 1);
     }
     rows.width = first.width;
     rows.bytesPerPixel = first.bytesPerPixel;

@@ -23,7 +23,7 @@ struct FirstRows {
     int32_t bytesPerPixel = 0;
 };
 
-// Rows y - radius .. y + radius of a whole image.
+// Rows y - radius .. y + radius of a whole image; null for those outside it.
 FirstRows FirstRowsOf(const ImageDesc& first, int64_t y, int32_t radius);
 
 // One comparison's rule with its thresholds clamped once.

@@ -24,8 +24,10 @@ public:
 // stored span.
 class BmpRowSource final : public RowSource {
 public:
-    // The reader's picture; its layout must fit (BmpLayout::fits).
-    explicit BmpRowSource(BmpReader reader);
+    // Opens `path` with the reader's checks in the reader's order, then
+    // refuses what a whole-image load would refuse: a picture whose buffer
+    // would not fit (NoMemory) and rows that cannot be read (ReadError).
+    static Expected<BmpRowSource, DecodeFailure> Open(const std::string& path);
 
     int32_t width() const override { return m_reader.layout().width; }
     int32_t height() const override { return static_cast<int32_t>(m_reader.layout().rows); }
@@ -37,5 +39,7 @@ public:
     }
 
 private:
+    explicit BmpRowSource(BmpReader reader);
+
     BmpReader m_reader;
 };

@@ -1,0 +1,128 @@
+// The streamed comparison against the document's, file pair by file pair:
+// the same failure, or the same counts, report and pictures, for every
+// method, with one worker and several, and with blocks of one row and of
+// many (block edges are where a streamed neighbourhood could go wrong).
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BmpBuilder.h"
+#include "ComparisonPaths.h"
+
+namespace {
+
+// A gradient with some pixels changed a little, some a lot, and a small block
+// moved by one pixel, as real pairs of screenshots differ.
+std::vector<Bgr> Changed(int width, int height, unsigned seed)
+{
+    std::vector<Bgr> pixels = GradientPixels(width, height);
+    std::mt19937 random(seed);
+    for (Bgr& p : pixels) {
+        const unsigned roll = random() % 100;
+        if (roll < 10)
+            p.g = static_cast<uint8_t>(p.g + 1 + random() % 12);
+        else if (roll < 13)
+            p = Bgr{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+    }
+    for (int y = height / 3; y < height / 2; ++y)
+        for (int x = width / 3; x + 1 < width / 2; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = pixels[static_cast<std::size_t>(y) * width + x + 1];
+    return pixels;
+}
+
+struct PairCase {
+    const char* name;
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    const char* failure; // what both paths must report; empty when they compare
+    friend void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<PairCase> Cases()
+{
+    const auto gradient = [](int w, int h, BmpOptions o = {}) { return BmpBytes(w, h, GradientPixels(w, h), o); };
+    const auto changed = [](int w, int h, BmpOptions o = {}) { return BmpBytes(w, h, Changed(w, h, 7), o); };
+    const std::vector<uint8_t> full = gradient(23, 17);
+    const std::size_t pixelStart = 54;
+    return {
+        {"SameSize", gradient(23, 17), changed(23, 17), ""},
+        {"Identical", gradient(9, 5), gradient(9, 5), ""},
+        {"FirstWiderAndTaller", changed(31, 20), gradient(23, 17), ""},
+        {"SecondWiderAndTaller", gradient(23, 17), changed(31, 20), ""},
+        {"WiderButShorter", changed(40, 6), gradient(12, 15), ""},
+        {"OppositeRowDirections", changed(23, 17, BmpOptions().withTopDown()), gradient(23, 17), ""},
+        {"BothTopDown", gradient(23, 17, BmpOptions().withTopDown()), changed(23, 17, BmpOptions().withTopDown()), ""},
+        {"LongInfoHeader", changed(23, 17, BmpOptions().withInfoHeaderSize(124)), gradient(23, 17), ""},
+        {"PixelsFarPastTheHeaders", gradient(23, 17, BmpOptions().withOffBits(4096)), changed(23, 17), ""},
+        {"CutInsideARow", changed(23, 17, BmpOptions().withCutAt(pixelStart + 72 * 5 + 31)), gradient(23, 17), ""},
+        {"CutBeforeThePixels", gradient(23, 17), changed(23, 17, BmpOptions().withCutAt(60)), ""},
+        {"TopDownCutShort", changed(23, 17, BmpOptions().withTopDown().withCutAt(pixelStart + 72 * 9)),
+         gradient(23, 17), ""},
+        {"ClaimsRowsPastTheEnd", gradient(23, 17, BmpOptions().withHeightField(40)), changed(23, 30), ""},
+        {"OneColumn", changed(1, 9), gradient(1, 9), ""},
+        {"OneRow", changed(13, 1), gradient(13, 1), ""},
+        {"NoRowsInFirst", gradient(5, 0), gradient(5, 5), "cannot compare: image 1 has no rows or columns"},
+        {"NoColumnsInSecond", gradient(5, 5), gradient(0, 5), "cannot compare: image 2 has no rows or columns"},
+        {"NotABmp", std::vector<uint8_t>(30, 'x'), full, "BMP File Header異常 3"},
+        {"ShortSecond", full, std::vector<uint8_t>{'B', 'M', 0, 0}, "BMP File Header異常 1"},
+        {"NoInfoHeader", full, std::vector<uint8_t>(full.begin(), full.begin() + 40), "BMP Inf. Header異常 1"},
+        {"EightBitFirst", gradient(4, 4, BmpOptions().withBitCount(8)), full, "BMP Inf. Header biBitCount 異常"},
+        {"BufferTooLarge", gradient(2, 2, BmpOptions().withWidthField(40000).withHeightField(40000)), full,
+         "空きメモリ不足"},
+        {"NegativeWidth", gradient(2, 2, BmpOptions().withWidthField(-3)), full, "空きメモリ不足"},
+        {"DataOffsetBeforeTheFile", full, gradient(4, 4, BmpOptions().withOffBits(0x80000000u)), "read error"},
+    };
+}
+
+class StreamingMatchesDocument : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(StreamingMatchesDocument, SameOutcomeForEveryMethodAndTuning)
+{
+    const PairCase& c = GetParam();
+    TempDir dir;
+    const std::string first = dir.write("first.bmp", c.first);
+    const std::string second = dir.write("second.bmp", c.second);
+    const CompareSettings settings[] = {
+        {CompareMethod::Exact, 0, 0},
+        {CompareMethod::Tolerant, 0, 0},
+        {CompareMethod::Tolerant, 6, 0},
+        {CompareMethod::Tolerant, 300, 0},
+        {CompareMethod::Neighbourhood, 6, 1},
+        {CompareMethod::Neighbourhood, 0, 5},
+        {CompareMethod::Neighbourhood, 10, 0},
+    };
+    PassOptions oneRowBlocks;
+    oneRowBlocks.workers = 3;
+    oneRowBlocks.blockBytes = 1;
+    PassOptions fewRowBlocks;
+    fewRowBlocks.workers = 2;
+    fewRowBlocks.blockBytes = 200;
+    PassOptions oneWorker;
+    oneWorker.workers = 1;
+    for (const CompareSettings& s : settings) {
+        SCOPED_TRACE("method " + std::to_string(static_cast<int>(s.method)) + " luminance " +
+                     std::to_string(s.luminance) + " range " + std::to_string(s.range));
+        const PathOutcome document = CompareThroughDocument(first, second, s);
+        if (std::string(c.failure) == "read error")
+            EXPECT_EQ(document.failure, FileReadErrorText(second));
+        else
+            EXPECT_EQ(document.failure, c.failure);
+        if (document.failure.empty()) {
+            EXPECT_GT(document.mapWidth, 0);
+            EXPECT_EQ(document.mapPicture.size(), static_cast<std::size_t>(document.mapWidth) * document.mapHeight * 3);
+        }
+        for (const PassOptions& tuning : {oneWorker, oneRowBlocks, fewRowBlocks, PassOptions{}}) {
+            const PathOutcome streamed = CompareByStreaming(first, second, s, tuning);
+            EXPECT_EQ(streamed, document) << "streamed " << Describe(streamed) << ", document " << Describe(document)
+                                          << " (workers " << tuning.workers << ", block " << tuning.blockBytes << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, StreamingMatchesDocument, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
