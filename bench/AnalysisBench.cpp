@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "BenchImages.h"
+#include "analysis/DifferenceRows.h"
 #include "analysis/RegionFinder.h"
 #include "engine/CompareCores.h"
 #include "engine/CountMatchedPixels.h"
@@ -107,5 +109,45 @@ void mapKinds(benchmark::internal::Benchmark* bench, std::vector<int> kinds)
 BENCHMARK(BM_Regions_CountBaseline)->Apply([](auto* b) { mapKinds(b, {0, 1, 2, 3}); });
 BENCHMARK(BM_Regions_Stream)->Apply([](auto* b) { mapKinds(b, {0, 1, 2, 3}); });
 BENCHMARK(BM_Regions_FindAll)->Apply([](auto* b) { mapKinds(b, {0, 1}); });
+
+// The tolerance curve over the benchmark pair: each pixel's largest channel
+// difference, for the neighbourhood method (second argument 1) the smallest
+// over its window, counted into the histogram. As in a pass over the files,
+// the rows a window reads were just read themselves: row y + 1's own
+// differences come before row y's window. Read as a ratio to BM_Core_Exact
+// and BM_Core_Neighbourhood at the same size.
+void BM_Curve_Pair(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const bool neighbourhood = state.range(1) != 0;
+    BenchPair& pair = SharedBenchPair(side, side);
+    const ImageDesc first = pair.first();
+    const ImageDesc second = pair.second();
+    const auto row = [](const ImageDesc& image, int y) {
+        return image.pixels + static_cast<std::size_t>(y) * image.rowBytes;
+    };
+    std::vector<uint8_t> current(static_cast<std::size_t>(side)), next(current.size());
+    int64_t unmatched = 0;
+    for (auto _ : state) {
+        DifferenceHistogram histogram;
+        LargestDifferencesRow(row(first, 0), row(second, 0), side, 3, next.data());
+        for (int y = 0; y < side; ++y) {
+            std::swap(current, next);
+            if (y + 1 < side)
+                LargestDifferencesRow(row(first, y + 1), row(second, y + 1), side, 3, next.data());
+            if (neighbourhood) {
+                const WindowRows rows{y > 0 ? row(first, y - 1) : nullptr, row(first, y),
+                                      y + 1 < side ? row(first, y + 1) : nullptr, side};
+                WindowDifferencesRow(rows, row(second, y), side, 3, current.data());
+            }
+            histogram.addRow(current.data(), nullptr, side);
+        }
+        unmatched = CurveOf(histogram)[10];
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pair.bytes()) * 3);
+    state.SetLabel(neighbourhood ? "neighbourhood" : "largest difference");
+    state.counters["unmatchedAt10"] = static_cast<double>(unmatched);
+}
+BENCHMARK(BM_Curve_Pair)->Args({1000, 0})->Args({1000, 1})->Args({8000, 0})->Args({8000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

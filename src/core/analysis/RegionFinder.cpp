@@ -122,6 +122,8 @@ RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
 
 void RegionFinder::addRow(const uint8_t* mapRow, const uint8_t* ignored)
 {
+    if (m_row == 0)
+        m_firstX = m_firstY = -1;
     findRuns(mapRow, ignored);
     if (m_current.count != 0 || m_previous.count != 0) {
         labelRuns();
@@ -188,6 +190,10 @@ void RegionFinder::findRuns(const uint8_t* mapRow, const uint8_t* ignored)
     }
     if (open >= 0)
         m_current.push(static_cast<int32_t>(open), m_width);
+    if (m_firstY < 0 && m_current.count != 0) {
+        m_firstX = m_current.begin[0];
+        m_firstY = m_row;
+    }
 }
 
 // Each run of the current row takes the region of the first run above that
@@ -327,6 +333,44 @@ void RegionFinder::report(const Label& root)
     ++m_reported;
     if (m_sink)
         m_sink(Region{root.left, root.top, root.right - root.left + 1, root.bottom - root.top + 1, root.pixels});
+}
+
+namespace {
+
+// Whether a comes before b in the order of LargestRegions.
+bool larger(const Region& a, const Region& b)
+{
+    return std::make_tuple(-a.pixels, a.y, a.x, a.width, a.height) <
+           std::make_tuple(-b.pixels, b.y, b.x, b.width, b.height);
+}
+
+} // namespace
+
+LargestRegions::LargestRegions(int keep) : m_keep(static_cast<std::size_t>(std::max(keep, 0)))
+{
+    m_heap.reserve(m_keep);
+}
+
+void LargestRegions::add(const Region& region)
+{
+    ++m_count;
+    if (m_keep == 0)
+        return;
+    if (m_heap.size() < m_keep) {
+        m_heap.push_back(region);
+        std::push_heap(m_heap.begin(), m_heap.end(), larger);
+    } else if (larger(region, m_heap.front())) {
+        std::pop_heap(m_heap.begin(), m_heap.end(), larger);
+        m_heap.back() = region;
+        std::push_heap(m_heap.begin(), m_heap.end(), larger);
+    }
+}
+
+std::vector<Region> LargestRegions::largest() const
+{
+    std::vector<Region> regions = m_heap;
+    std::sort(regions.begin(), regions.end(), larger);
+    return regions;
 }
 
 std::vector<Region> FindRegions(const ImageDesc& map)

@@ -46,6 +46,12 @@ public:
     // The number of regions reported so far.
     int64_t regionCount() const { return m_reported; }
 
+    // The first unmatched pixel (not ignored) in reading order, once a row
+    // has held one, until the next map starts: its column and its row.
+    bool hasFirstUnmatched() const { return m_firstY >= 0; }
+    int32_t firstUnmatchedX() const { return m_firstX; }
+    int32_t firstUnmatchedY() const { return m_firstY; }
+
     // How many region labels the finder holds, in use or free for reuse:
     // never more than one per pixel of a row and one.
     std::size_t labelCapacity() const { return m_labels.size(); }
@@ -94,6 +100,8 @@ private:
     Sink m_sink;
     int32_t m_row = 0;
     int64_t m_reported = 0;
+    int32_t m_firstX = -1;
+    int32_t m_firstY = -1;
     std::vector<uint64_t> m_bits;    // the row's unmatched pixels, 64 a word
     std::vector<uint64_t> m_ignored; // its ignored pixels, the same way
     Runs m_previous;
@@ -104,6 +112,22 @@ private:
     std::vector<int32_t> m_untouched;
     std::vector<Label> m_labels;
     std::vector<int32_t> m_freeLabels;
+};
+
+// The `keep` largest of the regions added: the most pixels first, ties by the
+// top of the box, then its left. Counts every region it is given.
+class LargestRegions {
+public:
+    explicit LargestRegions(int keep);
+    void add(const Region& region);
+    int64_t count() const { return m_count; }
+    // The regions kept, the largest first.
+    std::vector<Region> largest() const;
+
+private:
+    std::size_t m_keep;
+    int64_t m_count = 0;
+    std::vector<Region> m_heap; // the smallest kept on top
 };
 
 // Every region of a whole map, in reading order of their top-left corners

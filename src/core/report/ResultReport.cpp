@@ -16,22 +16,29 @@ constexpr char kTotal[] = "総ピクセル数　　 = ";
 constexpr char kMatched[] = "一致ピクセル数　 = ";
 constexpr char kUnmatched[] = "不一致ピクセル数 = ";
 constexpr char kRate[] = "一致率 = ";
+constexpr char kIgnored[] = "除外ピクセル数　 = ";
 constexpr char kPercent[] = "％"; // full-width, U+FF05
 constexpr char kLineEnd[] = "\r\n";
 
-// The rate in the report's order of operations. A 64-bit total, so that the
-// report of any width and height is computed without overflow; no map that
-// can be compared has 0 pixels, and a total of 0 reads as 0.00 %.
-double rateOf(int64_t matched, int64_t total)
+// The rate, in hundredths of a percent, in the report's order of operations.
+// A 64-bit total, so that the report of any width and height is computed
+// without overflow; no map that can be compared has 0 pixels, and a total of
+// 0 reads as 0.00 %.
+int64_t hundredthsOf(int64_t matched, int64_t total)
 {
     if (total == 0)
-        return 0.0;
+        return 0;
     const int64_t percentTimesTotal = matched * 100; // exact: |matched| < 2^31
     const double q = static_cast<double>(percentTimesTotal) / static_cast<double>(total);
     const double s = q * 100.0;
-    // Cut toward zero; std::trunc equals the integer conversion wherever that
-    // is defined and stays defined where it is not.
-    return std::trunc(s) / 100.0;
+    // Cut toward zero. |s| < 2^31 * 10^4 for any 32-bit counts, so the cut
+    // value is held exactly.
+    return static_cast<int64_t>(std::trunc(s));
+}
+
+double rateOf(int64_t matched, int64_t total)
+{
+    return static_cast<double>(hundredthsOf(matched, total)) / 100.0;
 }
 
 // printf's formatting with the "C" locale, whatever locale the program has
@@ -78,9 +85,15 @@ double MatchRate(int32_t matched, int32_t total)
     return rateOf(matched, total);
 }
 
-std::string BuildResultReport(int32_t width, int32_t height, int32_t matched)
+int64_t MatchRateHundredths(int32_t matched, int32_t total)
 {
-    const int64_t total = int64_t{width} * height;
+    return hundredthsOf(matched, total);
+}
+
+namespace {
+
+std::string buildReport(int32_t width, int32_t height, int64_t total, int64_t matched)
+{
     std::string text;
     text.append(kTitle).append(kLineEnd);
     text.append(kWidth).append(formatInteger(width)).append(kLineEnd);
@@ -90,4 +103,19 @@ std::string BuildResultReport(int32_t width, int32_t height, int32_t matched)
     text.append(kUnmatched).append(formatInteger(total - matched)).append(kLineEnd);
     text.append(kRate).append(formatRate(rateOf(matched, total))).append(kPercent).append(kLineEnd);
     return text;
+}
+
+} // namespace
+
+std::string BuildResultReport(int32_t width, int32_t height, int32_t matched)
+{
+    return buildReport(width, height, int64_t{width} * height, matched);
+}
+
+std::string BuildResultReportIgnoring(int32_t width, int32_t height, int32_t matched, int32_t ignored)
+{
+    return buildReport(width, height, int64_t{width} * height - ignored, matched)
+        .append(kIgnored)
+        .append(formatInteger(ignored))
+        .append(kLineEnd);
 }

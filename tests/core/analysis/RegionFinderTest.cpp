@@ -127,6 +127,19 @@ std::vector<Region> streamRegions(TestImage& map, const Grid& grid, bool withIgn
     }
     finder.finish();
     EXPECT_EQ(finder.regionCount(), static_cast<int64_t>(regions.size()));
+    // The first unmatched pixel in reading order, ignored ones left out.
+    int32_t firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < grid.height && firstY < 0; ++y)
+        for (int32_t x = 0; x < grid.width && firstY < 0; ++x) {
+            const auto i = static_cast<std::size_t>(y) * grid.width + x;
+            if (grid.unmatched[i] != 0 && (!withIgnored || grid.ignored[i] == 0))
+                firstX = x, firstY = y;
+        }
+    EXPECT_EQ(finder.hasFirstUnmatched(), firstY >= 0);
+    if (firstY >= 0) {
+        EXPECT_EQ(finder.firstUnmatchedX(), firstX);
+        EXPECT_EQ(finder.firstUnmatchedY(), firstY);
+    }
     std::sort(regions.begin(), regions.end(), readingOrder);
     return regions;
 }
@@ -251,6 +264,29 @@ TEST(RegionFinderTest, FinishStartsANewMap)
         finder.finish();
     }
     EXPECT_EQ(regions, (std::vector<Region>{{1, 0, 1, 1, 1}, {1, 0, 1, 1, 1}}));
+}
+
+TEST(RegionFinderTest, LargestRegionsKeepsTheLargestInOrder)
+{
+    // Many regions of few sizes, so that ties are decided by y, then x.
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::vector<Region> all;
+    for (int i = 0; i < 500; ++i)
+        all.push_back({pick(rng), pick(rng), 1 + pick(rng), 1 + pick(rng), 1 + pick(rng)});
+    std::vector<Region> sorted = all;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Region& a, const Region& b) {
+        return std::tie(b.pixels, a.y, a.x, a.width, a.height) < std::tie(a.pixels, b.y, b.x, b.width, b.height);
+    });
+    for (int keep : {0, 1, 3, 10, 499, 500, 10000}) {
+        SCOPED_TRACE(keep);
+        LargestRegions largest(keep);
+        for (const Region& region : all)
+            largest.add(region);
+        EXPECT_EQ(largest.count(), 500);
+        const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(keep), all.size());
+        EXPECT_EQ(largest.largest(), std::vector<Region>(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(kept)));
+    }
 }
 
 TEST(RegionFinderTest, NoBufferOrNoPixelsHasNoRegions)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 
 #include "report/ResultReport.h"
@@ -47,6 +48,8 @@ TEST(ResultReportTest, RateIsCutToHundredthsInTheFixedOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.matched << " of " << c.total);
         EXPECT_EQ(MatchRate(c.matched, c.total), c.rate);
+        // The pass limits compare whole hundredths: the same cut value.
+        EXPECT_EQ(MatchRateHundredths(c.matched, c.total), std::llround(c.rate * 100));
     }
 }
 
@@ -79,6 +82,28 @@ TEST(ResultReportTest, EmptyMapReportsZeroPixelsAndZeroPercent)
                                           "一致ピクセル数\u3000 = 0\r\n"
                                           "不一致ピクセル数 = 0\r\n"
                                           "一致率 =   0.00\uFF05\r\n");
+}
+
+TEST(ResultReportTest, IgnoredPixelsLeaveTheTotalAndGetAnEighthLine)
+{
+    // 640 x 480 with 7200 pixels left out: the total, the unmatched count and
+    // the rate are of the 300000 compared; the equals signs still line up.
+    EXPECT_EQ(BuildResultReportIgnoring(640, 480, 299000, 7200), "<<比較結果>>\r\n"
+                                                                  "横ピクセル数\u3000\u3000 = 640\r\n"
+                                                                  "縦ピクセル数\u3000\u3000 = 480\r\n"
+                                                                  "総ピクセル数\u3000\u3000 = 300000\r\n"
+                                                                  "一致ピクセル数\u3000 = 299000\r\n"
+                                                                  "不一致ピクセル数 = 1000\r\n"
+                                                                  "一致率 =  99.66\uFF05\r\n"
+                                                                  "除外ピクセル数\u3000 = 7200\r\n");
+    EXPECT_EQ(BuildResultReportIgnoring(3, 2, 0, 6), "<<比較結果>>\r\n"
+                                                     "横ピクセル数\u3000\u3000 = 3\r\n"
+                                                     "縦ピクセル数\u3000\u3000 = 2\r\n"
+                                                     "総ピクセル数\u3000\u3000 = 0\r\n"
+                                                     "一致ピクセル数\u3000 = 0\r\n"
+                                                     "不一致ピクセル数 = 0\r\n"
+                                                     "一致率 =   0.00\uFF05\r\n"
+                                                     "除外ピクセル数\u3000 = 6\r\n");
 }
 
 TEST(ResultReportTest, DecimalPointIsAFullStopWhateverTheLocale)

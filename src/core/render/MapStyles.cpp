@@ -1,0 +1,37 @@
+#include "render/MapStyles.h"
+
+#include <cstring>
+
+#include "analysis/ByteScan.h"
+#include "platform/CpuClones.h"
+
+// Branch-free per pixel, so that the compiler vectorises the row.
+ORTLAN_CPU_CLONES("avx2", "ssse3", "default")
+void RenderThreeStateRowBgr(const uint8_t* __restrict mapRow, const uint8_t* __restrict firstRow,
+                            const uint8_t* __restrict secondRow, int32_t width, uint8_t* __restrict out)
+{
+    for (int64_t x = 0; x < width; ++x) {
+        const int64_t i = 3 * x;
+        const bool matched = (mapRow[i] == 1) & (mapRow[i + 1] == 1) & (mapRow[i + 2] == 1);
+        const bool equal = (firstRow[i] == secondRow[i]) & (firstRow[i + 1] == secondRow[i + 1]) &
+                           (firstRow[i + 2] == secondRow[i + 2]);
+        const BgrColour colour = !matched ? kUnmatchedColour : equal ? kEqualColour : kToleratedColour;
+        out[i] = colour.blue;
+        out[i + 1] = colour.green;
+        out[i + 2] = colour.red;
+    }
+}
+
+void PaintIgnoredBgr(const uint8_t* ignored, int32_t width, BgrColour colour, uint8_t* out)
+{
+    ForEachNonZero(ignored, 0, width, [&](int64_t x) {
+        out[3 * x] = colour.blue;
+        out[3 * x + 1] = colour.green;
+        out[3 * x + 2] = colour.red;
+    });
+}
+
+void UnmaskIgnoredBgr(const uint8_t* ignored, const uint8_t* firstRow, int32_t width, uint8_t* out)
+{
+    ForEachNonZero(ignored, 0, width, [&](int64_t x) { std::memcpy(out + 3 * x, firstRow + 3 * x, 3); });
+}
