@@ -21,23 +21,10 @@
 #include "BenchImages.h"
 #include "BmpWriter.h"
 #include "doc/COrtlanDoc.h"
+#include "platform/SilentPlatform.h"
 
 namespace {
 
-// The document's surroundings with nobody to tell: a benchmark file never
-// fails to load.
-class QuietPlatform final : public Platform {
-public:
-    void messageBox(const std::string&) override {}
-    void reportFileError(const std::string&) override {}
-    void beginWaitCursor() override {}
-    void endWaitCursor() override {}
-    void enableCompareMenu() override {}
-    void setTitle(const std::string&) override {}
-    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
-    bool runSettingsDialog(int&, int&) override { return false; }
-    void runResultDialog() override {}
-};
 
 class BenchFiles {
 public:
@@ -86,7 +73,7 @@ void BM_Reader_LoadBmpFile(benchmark::State& state)
         state.SkipWithError("cannot write the benchmark file");
         return;
     }
-    QuietPlatform platform;
+    SilentPlatform platform;
     {
         COrtlanDoc warmUp(platform); // brings the whole file into the page cache
         warmUp.LoadBmpFile(SLOT_FIRST, path);

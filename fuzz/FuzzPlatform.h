@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "platform/PaneRefresh.h"
-#include "platform/Platform.h"
+#include "platform/SilentPlatform.h"
 
-class FuzzPlatform final : public Platform, public PaneRefresh {
+class FuzzPlatform final : public SilentPlatform, public PaneRefresh {
 public:
     int messages = 0;
     int waitDepth = 0;
@@ -22,11 +22,6 @@ public:
         if (--waitDepth < 0)
             fail("the wait cursor was ended more often than begun");
     }
-    void enableCompareMenu() override {}
-    void setTitle(const std::string&) override {}
-    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
-    bool runSettingsDialog(int&, int&) override { return false; }
-    void runResultDialog() override {}
     void rebuildOffscreen(int) override { ++rebuilds; }
     void paintOffscreen(int) override {}
     void updateAllViews() override {}

@@ -4,6 +4,7 @@
 
 #include "bmp/BmpReader.h"
 #include "doc/COrtlanDoc.h"
+#include "platform/SilentPlatform.h"
 #include "render/PaneRenderers.h"
 #include "render/PictureRows.h"
 #include "report/ResultReport.h"
@@ -25,19 +26,12 @@ std::string noRowsOrColumns(int image)
 constexpr char kNoMapMemory[] = "cannot compare: no memory for the map";
 
 // The document's surroundings, keeping only the messages.
-class MessageLog final : public Platform {
+class MessageLog final : public SilentPlatform {
 public:
     std::vector<std::string> messages;
 
     void messageBox(const std::string& text) override { messages.push_back(text); }
     void reportFileError(const std::string& text) override { messages.push_back(text); }
-    void beginWaitCursor() override {}
-    void endWaitCursor() override {}
-    void enableCompareMenu() override {}
-    void setTitle(const std::string&) override {}
-    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
-    bool runSettingsDialog(int&, int&) override { return false; }
-    void runResultDialog() override {}
 };
 
 std::vector<uint8_t> bgrOf(const RasterTarget& raster)
