@@ -7,68 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "BenchImages.h"
-#include "BmpWriter.h"
+#include "BenchFiles.h"
 #include "doc/COrtlanDoc.h"
 #include "platform/SilentPlatform.h"
 
 namespace {
 
-
-class BenchFiles {
-public:
-    ~BenchFiles()
-    {
-        for (const auto& [size, path] : m_paths)
-            std::remove(path.c_str());
-    }
-
-    // The file for the pair of this size, or an empty path when it could not be written.
-    const std::string& fileFor(BenchPair& pair)
-    {
-        std::string& path = m_paths[{pair.width(), pair.height()}];
-        if (path.empty()) {
-            const std::string candidate = (std::filesystem::temp_directory_path() /
-                                           ("ortlan-bench-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(pair.width()) + "x" + std::to_string(pair.height()) + ".bmp"))
-                                              .string();
-            const ImageDesc first = pair.first();
-            BmpFileWriter writer(candidate, first.width, first.height);
-            std::vector<uint8_t> line(static_cast<std::size_t>(writer.lineBytes()), 0);
-            for (int64_t y = 0; y < first.height; ++y) {
-                std::copy_n(first.row(y), int64_t{first.width} * 3, line.begin());
-                writer.writeLines(y, 1, line.data());
-            }
-            const std::string error = writer.commit(false);
-            if (error.empty())
-                path = candidate;
-            else
-                std::cerr << error << '\n';
-        }
-        return path;
-    }
-
-private:
-    std::map<std::pair<int, int>, std::string> m_paths;
-};
-
-BenchFiles g_files;
-
 void BM_Reader_LoadBmpFile(benchmark::State& state)
 {
     BenchPair& pair = SharedBenchPair(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const std::string& path = g_files.fileFor(pair);
+    const std::string& path = BenchFilePath(pair, BenchFile::First);
     if (path.empty()) {
         state.SkipWithError("cannot write the benchmark file");
         return;

@@ -17,51 +17,15 @@
 #include <vector>
 
 #include "CompareCli.h"
+#include "FuzzPairInput.h"
 #include "FuzzPlatform.h"
 #include "doc/COrtlanDoc.h"
 #include "store/ImageStore.h"
 
 namespace {
 
-// Files that claim more pixels than this are left to the reader's own target:
-// comparing them would only page in gigabytes of zeros.
-constexpr int64_t kMaxClaimedPixels = int64_t{1} << 22;
 // Pictures are asked for only when they stay small.
 constexpr int64_t kMaxPicturePixels = int64_t{1} << 16;
-
-const std::string& workFolder()
-{
-    static const std::string folder = [] {
-        std::string pattern = "/dev/shm/ortlan-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            pattern = "/tmp/ortlan-fuzz-XXXXXX";
-            if (mkdtemp(pattern.data()) == nullptr)
-                std::abort();
-        }
-        return pattern;
-    }();
-    return folder;
-}
-
-void writeFile(const std::string& path, const uint8_t* data, std::size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    FuzzCheck(static_cast<bool>(out), "cannot write a fuzz input file");
-}
-
-// |width| x |height| as the info header claims it, or 0 when the file is too
-// short to claim anything.
-int64_t claimedPixels(const uint8_t* data, std::size_t size)
-{
-    if (size < 26)
-        return 0;
-    auto field = [&](std::size_t at) {
-        return static_cast<int32_t>(uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
-                                    uint32_t{data[at + 3]} << 24);
-    };
-    return std::llabs(int64_t{field(18)}) * std::llabs(int64_t{field(22)});
-}
 
 bool exists(const std::string& path)
 {
@@ -88,23 +52,12 @@ void checkPicture(const std::string& path, int status)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    if (size < 3)
+    const std::optional<FuzzPair> pair = WriteFuzzPair(data, size);
+    if (!pair)
         return 0;
-    const uint8_t control = data[0];
-    const std::size_t split = std::min<std::size_t>(size - 3, (std::size_t{data[1]} << 8) | data[2]);
-    const uint8_t* first = data + 3;
-    const uint8_t* second = first + split;
-    const std::size_t secondSize = size - 3 - split;
-    const int64_t firstPixels = claimedPixels(first, split);
-    const int64_t secondPixels = claimedPixels(second, secondSize);
-    if (firstPixels > kMaxClaimedPixels || secondPixels > kMaxClaimedPixels)
-        return 0;
-
-    const std::string& folder = workFolder();
-    const std::string a = folder + "/a.bmp", b = folder + "/b.bmp";
+    const uint8_t control = pair->control;
+    const std::string& folder = FuzzWorkFolder();
     const std::string map = folder + "/map.bmp", masked = folder + "/masked.bmp";
-    writeFile(a, first, split);
-    writeFile(b, second, secondSize);
 
     static const char* const methods[] = {"exact", "tolerant", "neighbourhood", "exact"};
     std::vector<std::string> args = {"--method", methods[control & 3]};
@@ -112,12 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         args.insert(args.end(), {"--luminance", std::to_string((control >> 3) % 256 * 9 % 256)});
     if (control & 8)
         args.insert(args.end(), {"--range", std::to_string(control % 9)});
-    const bool pictures = (control & 16) != 0 && firstPixels <= kMaxPicturePixels && secondPixels <= kMaxPicturePixels;
+    const bool pictures =
+        (control & 16) != 0 && pair->firstPixels <= kMaxPicturePixels && pair->secondPixels <= kMaxPicturePixels;
     if (pictures)
         args.insert(args.end(), {"--map", map, "--masked", masked});
     if (control & 32)
         args.push_back("--json");
-    args.insert(args.end(), {a, b});
+    args.insert(args.end(), {pair->first, pair->second});
 
     std::ostringstream out, err;
     const int status = CompareCli(out, err).run(args);
@@ -133,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         checkPicture(map, status);
         checkPicture(masked, status);
     }
-    std::remove(a.c_str());
-    std::remove(b.c_str());
+    std::remove(pair->first.c_str());
+    std::remove(pair->second.c_str());
     return 0;
 }

@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: one tiny BMP for every header
 // variant the tests use, good and bad, for the reader's target; and for the
-// command line's target, each of them paired with a good image behind the
-// control byte and the split that target reads.
+// targets that take two files (the command line's, and the streamed against
+// the document's), each of them paired with a good image behind the control
+// byte and the split those targets read.
 //   ortlan_fuzz_seeds OUTDIR   (writes OUTDIR/<target>/...)
 
 #include <cstdio>
@@ -65,9 +66,10 @@ int main(int argc, char** argv)
         {"twenty-bytes-other", notBm},
     };
     const std::string readerDir = out + "/ortlan_fuzz_load_bmp";
-    const std::string cliDir = out + "/ortlan_fuzz_compare_cli";
+    const std::string pairDirs[] = {out + "/ortlan_fuzz_compare_cli", out + "/ortlan_fuzz_stream_vs_document"};
     std::filesystem::create_directories(readerDir);
-    std::filesystem::create_directories(cliDir);
+    for (const std::string& dir : pairDirs)
+        std::filesystem::create_directories(dir);
     const std::vector<uint8_t> partner = BmpBytes(3, 2, g(3, 2));
     int control = 0;
     for (const auto& [name, bytes] : seeds) {
@@ -76,8 +78,11 @@ int main(int argc, char** argv)
         pair.insert(pair.end(), bytes.begin(), bytes.end());
         pair.insert(pair.end(), partner.begin(), partner.end());
         control = (control + 23) % 64; // walks the methods and options
-        if (!write(readerDir + "/" + name + ".bmp", bytes) || !write(cliDir + "/" + name + ".pair", pair))
+        if (!write(readerDir + "/" + name + ".bmp", bytes))
             return 1;
+        for (const std::string& dir : pairDirs)
+            if (!write(dir + "/" + name + ".pair", pair))
+                return 1;
     }
     return 0;
 }

@@ -117,11 +117,84 @@ template <bool Accumulate, class Channel>
     matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
 }
 
+// For the neighbourhood method, a tile of map pixels [x0, x0 + pixels) of a
+// row whose centre test is done (`pixels` a multiple of kBlockPixels, at most
+// kTilePixels): out[j] is 1 wherever the pixel of byte j is decided, 0 where
+// it is not. A pixel is decided when it matched at the centre, or when one
+// of its channels fails against every candidate of its window (so no
+// candidate can match it); the others need the full test. `firstRows` are
+// the first image's rows above, at and below the map row (null where there
+// is none), each `firstWidth` pixels from column 0; `second` and `map` start
+// at column 0 too. Cheap where two pictures have nothing in common: every
+// pixel is decided without looking at a window.
+template <class Channel>
+[[gnu::always_inline]] inline void undecidedTileBgr(const Channel& rule, const uint8_t* const firstRows[3],
+                                                    int64_t firstWidth, const uint8_t* second, const uint8_t* map,
+                                                    int64_t x0, int64_t pixels, uint8_t* out)
+{
+    alignas(64) uint8_t flags[2 + kTileBytes + 2];
+    flags[0] = flags[1] = 0;
+    uint8_t* failsAll = flags + 2;
+    const int64_t bytes = pixels * kBgr;
+    failsAll[bytes] = failsAll[bytes + 1] = 0;
+    // A window clipped at the image's edge holds fewer candidates. Testing a
+    // candidate twice changes nothing here, so a missing row is replaced by
+    // the centre row, and a missing column by the pixel's own: inside the
+    // image every pixel then has nine candidates at fixed offsets, which one
+    // vector loop tests together.
+    const uint8_t* rows[3] = {firstRows[0] != nullptr ? firstRows[0] : firstRows[1], firstRows[1],
+                              firstRows[2] != nullptr ? firstRows[2] : firstRows[1]};
+    const int64_t inside = std::max<int64_t>(x0, 1);
+    const int64_t insideEnd = std::min<int64_t>(x0 + pixels, firstWidth - 1);
+    const auto testPixel = [&](int64_t x) {
+        const int64_t left = std::max<int64_t>(x - 1, 0), right = std::min<int64_t>(x + 1, firstWidth - 1);
+        for (int k = 0; k < kBgr; ++k) {
+            uint8_t fails = 1;
+            for (const uint8_t* row : rows)
+                for (int64_t cx = left; cx <= right; ++cx)
+                    fails &= rule.fails(row[cx * kBgr + k], second[x * kBgr + k]);
+            failsAll[(x - x0) * kBgr + k] = fails;
+        }
+    };
+    for (int64_t x = x0; x < std::min(inside, x0 + pixels); ++x)
+        testPixel(x);
+    if (insideEnd > inside) {
+        const uint8_t* c[9];
+        for (int k = 0; k < 3; ++k)
+            for (int dx = -1; dx <= 1; ++dx)
+                c[k * 3 + dx + 1] = rows[k] + (inside + dx) * kBgr;
+        const uint8_t* bb = second + inside * kBgr;
+        uint8_t* f = failsAll + (inside - x0) * kBgr;
+        for (int64_t i = 0; i < (insideEnd - inside) * kBgr; ++i) {
+            uint8_t fails = 1;
+#pragma GCC unroll 9
+            for (int j = 0; j < 9; ++j)
+                fails &= rule.fails(c[j][i], bb[i]);
+            f[i] = fails;
+        }
+    }
+    for (int64_t x = std::max(insideEnd, inside); x < x0 + pixels; ++x)
+        testPixel(x);
+    const uint8_t* m = map + x0 * kBgr;
+    const auto& s = kPixelSpan.inPixel;
+    for (int64_t block = 0; block < bytes; block += kBlockBytes) {
+        const uint8_t* f = failsAll + block;
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const uint8_t pixelFailsAll =
+                f[j] | (f[j - 2] & s[0][j]) | (f[j - 1] & s[1][j]) | (f[j + 1] & s[3][j]) | (f[j + 2] & s[4][j]);
+            out[block + j] = m[block + j] | (pixelFailsAll != 0);
+        }
+    }
+}
+
 // matchRowBgr for each rule and way of writing the engine uses, built for
 // baseline x86-64 and for AVX2.
 void exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+// undecidedTileBgr with the tolerant rule.
+void undecidedTolerantBgr(uint8_t threshold, const uint8_t* const firstRows[3], int64_t firstWidth,
+                          const uint8_t* second, const uint8_t* map, int64_t x0, int64_t pixels, uint8_t* out);
 
 // `width` pixels from the given starts: the fast row when all three images
 // have 3-byte pixels.

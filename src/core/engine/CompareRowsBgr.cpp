@@ -27,4 +27,11 @@ void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* s
     matchRowBgr<true>(TolerantChannel{threshold}, first, second, map, width);
 }
 
+ORTLAN_ROW_CLONES
+void undecidedTolerantBgr(uint8_t threshold, const uint8_t* const firstRows[3], int64_t firstWidth,
+                          const uint8_t* second, const uint8_t* map, int64_t x0, int64_t pixels, uint8_t* out)
+{
+    undecidedTileBgr(TolerantChannel{threshold}, firstRows, firstWidth, second, map, x0, pixels, out);
+}
+
 } // namespace engine

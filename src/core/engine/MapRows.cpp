@@ -22,16 +22,16 @@ const uint8_t* firstRowAt(const FirstRows& first, int64_t dy)
     return dy < 0 ? first.above : dy > 0 ? first.below : first.centre;
 }
 
-// Adds to the map row the pixels that match the first image's pixel at offset
-// (dx, dy): one whole-row tolerant test of the shifted first-image row against
-// the second image's row. Columns whose shifted pixel lies outside the first
-// image are left out, which clips the window as the search does.
+// Adds to map columns [from, to) the pixels that match the first image's
+// pixel at offset (dx, dy): one tolerant test of the shifted first-image row
+// against the second image's row. Columns whose shifted pixel lies outside the
+// first image are left out, which clips the window as the search does.
 void addOffsetMatches(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
-                      int32_t mapWidth, const PixelSteps& steps, int64_t dx, int64_t dy)
+                      int64_t from, int64_t to, const PixelSteps& steps, int64_t dx, int64_t dy)
 {
     const uint8_t* firstRow = firstRowAt(first, dy);
-    const int64_t begin = std::max<int64_t>(0, -dx);
-    const int64_t end = std::min<int64_t>(mapWidth, first.width - dx);
+    const int64_t begin = std::max<int64_t>(from, -dx);
+    const int64_t end = std::min<int64_t>(to, first.width - dx);
     if (firstRow == nullptr || end <= begin)
         return;
     engine::matchSpan<true>(rule, firstRow + (begin + dx) * steps.first, second + begin * steps.second,
@@ -56,34 +56,78 @@ void forEachFailure(const uint8_t* mapRow, int32_t mapWidth, int32_t step, Visit
     }
 }
 
-// After the tolerant test of the row, every map pixel that failed it is
-// decided again by its window. The window holds the first image's own pixel,
-// so a pixel that passed the tolerant test matches in the neighbourhood too,
-// and deciding only the failures gives the same map.
-// A few failures are searched one by one. While a row has many (a moved or
-// an unrelated picture), whole-row tests of one window offset after another
-// are cheaper; they only add matches, and once few failures are left the
-// search finishes them.
-void decideFailedPixels(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
-                        int32_t mapWidth, const PixelSteps& steps, int32_t radius)
+// Decides each failed pixel of map columns [from, to) by searching its window.
+void searchFailures(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                    int64_t from, int64_t to, const PixelSteps& steps, int32_t radius)
 {
-    const int64_t fewFailures = mapWidth / 64 + 1;
-    std::size_t offsetsTested = 0;
-    for (; offsetsTested < std::size(kNeighbourOffsets); ++offsetsTested) {
-        int64_t failures = 0;
-        forEachFailure(map, mapWidth, steps.map, [&](int64_t) { return ++failures <= fewFailures; });
-        if (failures <= fewFailures)
-            break;
-        const auto& [dx, dy] = kNeighbourOffsets[offsetsTested];
-        addOffsetMatches(rule, first, second, map, mapWidth, steps, dx, dy);
-    }
-    if (offsetsTested == std::size(kNeighbourOffsets))
-        return; // every offset tested: the row is decided
-    forEachFailure(map, mapWidth, steps.map, [&](int64_t x) {
+    forEachFailure(map + from * steps.map, static_cast<int32_t>(to - from), steps.map, [&](int64_t i) {
+        const int64_t x = from + i;
         if (SearchWindow(first, x, radius, second + x * steps.second, rule) != 0)
             std::memset(map + x * steps.map, 1, static_cast<std::size_t>(steps.map));
         return true;
     });
+}
+
+// Decides columns [from, to) with whole tests of one window offset after
+// another. They only add matches, and after every offset the columns are
+// decided.
+void testEveryOffset(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                     int64_t from, int64_t to, const PixelSteps& steps)
+{
+    for (const auto& [dx, dy] : kNeighbourOffsets)
+        addOffsetMatches(rule, first, second, map, from, to, steps, dx, dy);
+}
+
+// A row of 3-byte pixels with many failures, a tile at a time. In each tile
+// the pixels that no candidate can match (one of their channels fails
+// against every candidate) are set aside first with a few whole-tile passes;
+// this is what decides two pictures that have nothing in common. The rest
+// are searched one by one while few, or tested offset by offset.
+void decideManyFailuresBgr(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                           int32_t mapWidth, const PixelSteps& steps, int32_t radius)
+{
+    using engine::kBgr;
+    const uint8_t* const rows[3] = {first.above, first.centre, first.below};
+    const int64_t blockEnd = int64_t{mapWidth} / engine::kBlockPixels * engine::kBlockPixels;
+    alignas(64) uint8_t decided[engine::kTileBytes];
+    for (int64_t x0 = 0; x0 < blockEnd; x0 += engine::kTilePixels) {
+        const int64_t pixels = std::min<int64_t>(engine::kTilePixels, blockEnd - x0);
+        if (std::memchr(map + x0 * kBgr, 0, static_cast<std::size_t>(pixels * kBgr)) == nullptr)
+            continue;
+        engine::undecidedTolerantBgr(rule.threshold, rows, first.width, second, map, x0, pixels, decided);
+        int64_t undecided = 0;
+        forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t) { return ++undecided <= pixels / 4; });
+        if (undecided > pixels / 4) {
+            testEveryOffset(rule, first, second, map, x0, x0 + pixels, steps);
+            continue;
+        }
+        forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t i) {
+            const int64_t x = x0 + i;
+            if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0)
+                std::memset(map + x * kBgr, 1, kBgr);
+            return true;
+        });
+    }
+    searchFailures(rule, first, second, map, blockEnd, mapWidth, steps, radius);
+}
+
+// After the tolerant test of the row, every map pixel that failed it is
+// decided again by its window. The window holds the first image's own pixel,
+// so a pixel that passed the tolerant test matches in the neighbourhood too,
+// and deciding only the failures gives the same map.
+// A few failures are searched one by one; many are decided in bulk.
+void decideFailedPixels(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                        int32_t mapWidth, const PixelSteps& steps, int32_t radius)
+{
+    const int64_t fewFailures = mapWidth / 64 + 1;
+    int64_t failures = 0;
+    forEachFailure(map, mapWidth, steps.map, [&](int64_t) { return ++failures <= fewFailures; });
+    if (failures <= fewFailures)
+        searchFailures(rule, first, second, map, 0, mapWidth, steps, radius);
+    else if (steps.first == engine::kBgr && steps.second == engine::kBgr && steps.map == engine::kBgr)
+        decideManyFailuresBgr(rule, first, second, map, mapWidth, steps, radius);
+    else
+        testEveryOffset(rule, first, second, map, 0, mapWidth, steps);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ struct Pair {
 // The first image is random in a narrow range of values, so that the
 // tolerant thresholds decide; the second is a copy with some pixels changed a
 // little or a lot and some runs shifted by one pixel; some rows stay equal.
+// In some pairs some rows have nothing in common with the first image (every
+// byte's top bit flipped, or random bytes of any value), and some are the
+// first image's row above or below, as in a picture moved by one row.
 Pair randomPair(const Shape& shape, std::mt19937& rng)
 {
     std::uniform_int_distribution<int> pick(0, 99);
@@ -106,12 +110,24 @@ Pair randomPair(const Shape& shape, std::mt19937& rng)
     for (uint8_t& b : pair.first.bytes)
         b = static_cast<uint8_t>(100 + pick(rng) % 40);
     const int changePercent = std::vector<int>{0, 1, 5, 40}[pick(rng) % 4];
+    const int unrelatedPercent = std::vector<int>{0, 0, 30}[pick(rng) % 3];
     for (int32_t y = 0; y < pair.second.height; ++y) {
         const bool equalRow = pick(rng) < 25;
+        const int unrelated = pick(rng) < unrelatedPercent ? 1 + pick(rng) % 4 : 0;
         for (int32_t x = 0; x < pair.second.width; ++x) {
             uint8_t* out = pair.second.pixel(x, y);
             const int32_t sx = std::min(x, pair.first.width - 1), sy = std::min(y, pair.first.height - 1);
             std::copy_n(pair.first.pixel(sx, sy), shape.bytesPerPixel, out);
+            if (unrelated >= 3) {
+                const int32_t movedY = std::clamp(sy + (unrelated == 3 ? -1 : 1), 0, pair.first.height - 1);
+                std::copy_n(pair.first.pixel(sx, movedY), shape.bytesPerPixel, out);
+                continue;
+            }
+            if (unrelated != 0) {
+                for (int32_t k = 0; k < shape.bytesPerPixel; ++k)
+                    out[k] = static_cast<uint8_t>(unrelated == 1 ? out[k] ^ 0x80 : pick(rng) * 256 / 100);
+                continue;
+            }
             if (equalRow || pick(rng) >= changePercent)
                 continue;
             const int kind = pick(rng) % 3;
@@ -209,6 +225,32 @@ TEST(EngineEquivalenceTest, BaselineRowsMatchThePixelByPixelRules)
             engine::matchRowBgr<false>(engine::TolerantChannel{0}, pair.first.pixel(0, y), pair.second.pixel(0, y),
                                        map.pixel(0, y), w);
         EXPECT_EQ(MapFlags(map), exact);
+
+        // The neighbourhood's bulk test: a pixel it calls decided either
+        // matched at the centre or has a channel that no candidate matches.
+        const std::vector<int> tolerant = referenceMap(Method::Tolerant, pair.first, pair.second, w, h, 6, 0);
+        const std::vector<int> neighbourhood = referenceMap(Method::Neighbourhood, pair.first, pair.second, w, h, 6, 1);
+        const int64_t tileEnd = w / engine::kBlockPixels * engine::kBlockPixels;
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x)
+                std::memset(map.pixel(x, y), tolerant[static_cast<std::size_t>(y) * w + x], 3);
+            const uint8_t* rows[3] = {y > 0 ? pair.first.pixel(0, y - 1) : nullptr, pair.first.pixel(0, y),
+                                      y + 1 < pair.first.height ? pair.first.pixel(0, y + 1) : nullptr};
+            for (int64_t x0 = 0; x0 < tileEnd; x0 += engine::kTilePixels) {
+                const int64_t pixels = std::min<int64_t>(engine::kTilePixels, tileEnd - x0);
+                std::vector<uint8_t> decided(static_cast<std::size_t>(pixels * 3));
+                engine::undecidedTileBgr(engine::TolerantChannel{6}, rows, pair.first.width, pair.second.pixel(0, y),
+                                         map.pixel(0, y), x0, pixels, decided.data());
+                for (int64_t i = 0; i < pixels; ++i) {
+                    const std::size_t at = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x0 + i);
+                    SCOPED_TRACE(testing::Message() << "pixel (" << x0 + i << ", " << y << ")");
+                    EXPECT_EQ(decided[3 * i], decided[3 * i + 2]);
+                    if (decided[3 * i] != 0) {
+                        EXPECT_EQ(neighbourhood[at], tolerant[at]);
+                    }
+                }
+            }
+        }
     }
 }
 
