@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Times ortlan-compare as a whole process against the tools a user would pick
-# instead, on the same BMP pairs: ImageMagick's `compare -metric AE` and odiff
-# (count only, `-t 0`, no diff image). Every run is a fresh process with the
-# files in the page cache; the figures are medians of hyperfine runs, and the
-# ratios are taken within one run of this script (the machines are shared and
-# noisy, so compare ratios rather than absolute times). Also measures the peak
-# memory of ortlan-compare.
+# Times ortlan-compare as a whole process against the floor of reading both
+# files once (`cat FIRST SECOND > /dev/null`) and against the tools a user
+# would pick instead, on the same BMP pairs: ImageMagick's `compare -metric AE`
+# and odiff (count only, `-t 0`, no diff image). Also times each method, the
+# map and masked pictures written as well, and the neighbourhood method on two
+# unrelated pictures (the first image against a copy with every byte's top bit
+# flipped, made here, so that every pixel differs at its own place). Every run
+# is a fresh process with the files in the page cache; the figures are medians
+# of hyperfine runs, and the ratios are taken within one run of this script
+# (the machines are shared and noisy, so compare ratios rather than absolute
+# times). Also measures ortlan-compare's peak memory, with and without the
+# pictures.
 #
 # usage: bench/compare_peers.sh [options] PAIR_FOLDER
 #   PAIR_FOLDER         holds WxH_A.bmp and WxH_B.bmp pairs
@@ -142,10 +147,20 @@ for size in $sizes; do
   say "$size: hyperfine --warmup 1 --runs $runs"
   # hyperfine splits each command like a shell would: quote the paths.
   qo=$(printf '%q' "$ortlan"); qa=$(printf '%q' "$a"); qb=$(printf '%q' "$b")
+  # The unrelated twin of the first image, in the results folder.
+  x="$results/${size}_X.bmp"
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); o = int.from_bytes(d[10:14], "little")
+open(sys.argv[2], "wb").write(d[:o] + d[o:].translate(bytes(i ^ 0x80 for i in range(256))))' "$a" "$x"
+  qx=$(printf '%q' "$x")
+  qm=$(printf '%q' "$results/map.bmp"); qk=$(printf '%q' "$results/masked.bmp")
   commands=(
+    -n cat "cat $qa $qb"
     -n exact "$qo -s --method exact $qa $qb"
     -n tolerant "$qo -s --method tolerant $qa $qb"
     -n neighbourhood "$qo -s --method neighbourhood $qa $qb"
+    -n pictures "$qo -s --method exact --map $qm --masked $qk $qa $qb"
+    -n exact-unrelated "$qo -s --method exact $qa $qx"
+    -n neighbourhood-unrelated "$qo -s --method neighbourhood $qa $qx"
     -n odiff "$(printf '%q' "$odiff") $qa $qb -t 0"
   )
   [ "$imagemagick" -eq 0 ] || commands+=(-n imagemagick "compare -metric AE $qa $qb null:")
@@ -153,9 +168,13 @@ for size in $sizes; do
   hyperfine -N --ignore-failure --warmup 1 --runs "$runs" --style basic \
     --export-json "$results/$size.json" "${commands[@]}" > "$results/$size.log" 2>&1
 
-  # Peak memory of a plain comparison (no output pictures).
+  # Peak memory of a plain comparison, and with both pictures written.
   /usr/bin/time -v "$ortlan" -s --method exact "$a" "$b" 2> "$results/$size.time" || true
   grep 'Maximum resident set size' "$results/$size.time" | awk '{print $NF}' > "$results/$size.rss"
+  /usr/bin/time -v "$ortlan" -s --method neighbourhood --map "$results/map.bmp" --masked "$results/masked.bmp" \
+    "$a" "$b" 2> "$results/$size.time" || true
+  grep 'Maximum resident set size' "$results/$size.time" | awk '{print $NF}' > "$results/$size.rss-pictures"
+  rm -f "$x" "$results/map.bmp" "$results/masked.bmp"
 done
 
 python3 - "$results" $sizes <<'REPORT'
@@ -163,31 +182,49 @@ import json, sys
 
 folder, sizes = sys.argv[1], sys.argv[2:]
 targets = []
+notes = {
+    "cat": "the floor: reading both files once",
+    "exact": "reference",
+    "tolerant": "x exact",
+    "neighbourhood": "x exact",
+    "pictures": "x exact (exact with --map and --masked)",
+    "exact-unrelated": "x exact",
+    "neighbourhood-unrelated": "x exact-unrelated",
+}
 print()
-print(f"{'pair':>10} {'command':>14} {'median s':>9} {'min s':>7} {'max s':>7}   ratio")
+print(f"{'pair':>10} {'command':>24} {'median s':>9} {'min s':>7} {'max s':>7}   ratio")
 for size in sizes:
     runs = json.load(open(f"{folder}/{size}.json"))["results"]
     median = {r["command"]: r["median"] for r in runs}
     exact = median["exact"]
     for r in runs:
         name = r["command"]
-        ratio = median[name] / exact
-        note = "1.00 (reference)" if name == "exact" else (
-            f"{ratio:5.2f} x exact" if name in ("tolerant", "neighbourhood") else f"exact is {ratio:5.1f} x faster")
-        print(f"{size:>10} {name:>14} {median[name]:9.3f} {r['min']:7.3f} {r['max']:7.3f}   {note}")
+        base = median["exact-unrelated"] if name == "neighbourhood-unrelated" else exact
+        ratio = median[name] / base
+        if name == "exact":
+            note = "1.00 (reference)"
+        elif name == "cat":
+            note = f"exact / cat = {exact / median['cat']:.2f}"
+        elif name in notes:
+            note = f"{ratio:5.2f} {notes[name]}"
+        else:
+            note = f"exact is {ratio:5.1f} x faster"
+        print(f"{size:>10} {name:>24} {median[name]:9.3f} {r['min']:7.3f} {r['max']:7.3f}   {note}")
     w, h = (int(v) for v in size.split("x"))
-    three_buffers_kb = 3 * w * h * 3 / 1024
-    rss_kb = int(open(f"{folder}/{size}.rss").read().strip() or 0)
-    print(f"{size:>10} {'peak memory':>14} {rss_kb / 1024:9.1f} MiB = {rss_kb / three_buffers_kb:.3f} x (two images + map)")
-    mpix = w * h / 1e6
-    if "odiff" in median and round(mpix) in (16, 64):
-        targets.append((f"{size} exact vs odiff -t 0", median["odiff"] / exact, 3.0 if round(mpix) == 16 else 2.5, ">="))
-    if "imagemagick" in median and round(mpix) in (16, 64):
-        targets.append((f"{size} exact vs ImageMagick", median["imagemagick"] / exact, 20.0, ">="))
-    if round(mpix) == 64:
-        targets.append((f"{size} tolerant / exact", median["tolerant"] / exact, 1.3, "<="))
-        targets.append((f"{size} neighbourhood / exact", median["neighbourhood"] / exact, 2.0, "<="))
-        targets.append((f"{size} peak memory / (two images + map)", rss_kb / three_buffers_kb, 1.10, "<="))
+    rss = {kind: int(open(f"{folder}/{size}.{kind}").read().strip() or 0) / 1024 for kind in ("rss", "rss-pictures")}
+    print(f"{size:>10} {'peak memory':>24} {rss['rss']:9.1f} MiB, {rss['rss-pictures']:.1f} MiB with both pictures")
+    mpix = round(w * h / 1e6)
+    if mpix == 64:
+        targets.append((f"{size} exact / cat", exact / median["cat"], 1.0, "<="))
+        if "odiff" in median:
+            targets.append((f"{size} odiff -t 0 / exact", median["odiff"] / exact, 10.0, ">="))
+        if "imagemagick" in median:
+            targets.append((f"{size} ImageMagick / exact", median["imagemagick"] / exact, 20.0, ">="))
+        targets.append((f"{size} tolerant / exact", median["tolerant"] / exact, 1.1, "<="))
+        targets.append((f"{size} neighbourhood / exact", median["neighbourhood"] / exact, 1.3, "<="))
+        targets.append((f"{size} unrelated: neighbourhood / exact", median["neighbourhood-unrelated"] / median["exact-unrelated"], 2.0, "<="))
+        targets.append((f"{size} peak memory, MiB", rss["rss"], 32.0, "<="))
+        targets.append((f"{size} peak memory with both pictures, MiB", rss["rss-pictures"], 32.0, "<="))
 if targets:
     print("\nTargets:")
     for name, value, goal, sense in targets:

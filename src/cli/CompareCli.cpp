@@ -137,8 +137,7 @@ void CompareCli::showResult(const PassResult& result, const RowSource& first, co
 {
     if (m_options.quiet)
         return;
-    // Every compared picture's buffer fits in 32 bits, and so do its counts.
-    const auto matched = static_cast<int32_t>(result.matched);
+    const int64_t matched = result.matched;
     if (!m_options.json) {
         m_out << withNewlines(BuildResultReport(result.mapWidth, result.mapHeight, matched));
         return;

@@ -79,11 +79,9 @@ std::string JsonString(const std::string& text)
 
 std::string BuildJsonReport(const ComparisonFacts& facts)
 {
-    // The reader keeps every image below 2^31 bytes, so the total fits the
-    // report's 32-bit arithmetic.
     const int64_t total = int64_t{facts.mapWidth} * facts.mapHeight;
     char rate[32];
-    std::snprintf(rate, sizeof rate, "%.2f", MatchRate(facts.matched, static_cast<int32_t>(total)));
+    std::snprintf(rate, sizeof rate, "%.2f", MatchRate(facts.matched, total));
     const bool usesLuminance = facts.method != CompareMethod::Exact;
     const bool usesRange = facts.method == CompareMethod::Neighbourhood;
 

@@ -17,7 +17,7 @@ struct ComparisonFacts {
     ImageFacts second;
     int32_t mapWidth = 0;
     int32_t mapHeight = 0;
-    int32_t matched = 0;
+    int64_t matched = 0;
     CompareMethod method = CompareMethod::Exact;
     int luminance = 0;
     int range = 0;

@@ -144,7 +144,7 @@ PathOutcome CompareByStreaming(const std::string& first, const std::string& seco
     outcome.mapWidth = result->mapWidth;
     outcome.mapHeight = result->mapHeight;
     outcome.matched = result->matched;
-    outcome.report = BuildResultReport(result->mapWidth, result->mapHeight, static_cast<int32_t>(result->matched));
+    outcome.report = BuildResultReport(result->mapWidth, result->mapHeight, result->matched);
     return outcome;
 }
 

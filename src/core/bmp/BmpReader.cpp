@@ -60,11 +60,16 @@ BmpLayout BmpLayout::Of(const BmpHeaders& headers)
     return layout;
 }
 
+bool BmpLayout::rowsFit() const
+{
+    return rowBytes >= 0 && rowBytes <= kInt32Max && rows <= kInt32Max;
+}
+
 bool BmpLayout::fits() const
 {
     // Each factor is checked before the product is formed: two factors just
     // under 2^33 and 2^31 would overflow even 64 bits.
-    return rowBytes >= 0 && rowBytes <= kInt32Max && rows <= kInt32Max && rowBytes * rows <= kInt32Max;
+    return rowsFit() && rowBytes * rows <= kInt32Max;
 }
 
 int64_t BmpLayout::storedRowsBefore(int64_t length) const

@@ -62,8 +62,12 @@ struct BmpLayout {
     static BmpLayout Of(const BmpHeaders& headers);
 
     // Whether the row length, the row count and the buffer size all fit a
-    // signed 32-bit value; a picture that does not is refused for memory.
+    // signed 32-bit value: the window holds a picture in one buffer and
+    // refuses one that does not fit for memory.
     bool fits() const;
+    // Whether the row length and the row count fit a signed 32-bit value:
+    // what reading a picture row by row needs, whatever the whole's size.
+    bool rowsFit() const;
     // rowBytes * rows; meaningful when fits().
     int64_t bufferBytes() const { return rowBytes * rows; }
     bool bottomUp() const { return heightField > 0; }

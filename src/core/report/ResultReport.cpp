@@ -28,11 +28,11 @@ int64_t hundredthsOf(int64_t matched, int64_t total)
 {
     if (total == 0)
         return 0;
-    const int64_t percentTimesTotal = matched * 100; // exact: |matched| < 2^31
+    const int64_t percentTimesTotal = matched * 100; // exact: |matched| <= width * height < 2^62
     const double q = static_cast<double>(percentTimesTotal) / static_cast<double>(total);
     const double s = q * 100.0;
-    // Cut toward zero. |s| < 2^31 * 10^4 for any 32-bit counts, so the cut
-    // value is held exactly.
+    // Cut toward zero. |s| is at most 10^4 for any counts of a real map, so
+    // the cut value is held exactly.
     return static_cast<int64_t>(std::trunc(s));
 }
 
@@ -80,12 +80,12 @@ std::string formatRate(double rate)
 
 } // namespace
 
-double MatchRate(int32_t matched, int32_t total)
+double MatchRate(int64_t matched, int64_t total)
 {
     return rateOf(matched, total);
 }
 
-int64_t MatchRateHundredths(int32_t matched, int32_t total)
+int64_t MatchRateHundredths(int64_t matched, int64_t total)
 {
     return hundredthsOf(matched, total);
 }
@@ -107,12 +107,12 @@ std::string buildReport(int32_t width, int32_t height, int64_t total, int64_t ma
 
 } // namespace
 
-std::string BuildResultReport(int32_t width, int32_t height, int32_t matched)
+std::string BuildResultReport(int32_t width, int32_t height, int64_t matched)
 {
     return buildReport(width, height, int64_t{width} * height, matched);
 }
 
-std::string BuildResultReportIgnoring(int32_t width, int32_t height, int32_t matched, int32_t ignored)
+std::string BuildResultReportIgnoring(int32_t width, int32_t height, int64_t matched, int64_t ignored)
 {
     return buildReport(width, height, int64_t{width} * height - ignored, matched)
         .append(kIgnored)

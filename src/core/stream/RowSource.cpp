@@ -9,7 +9,7 @@ Expected<BmpRowSource, DecodeFailure> BmpRowSource::Open(const std::string& path
     auto reader = BmpReader::Open(path);
     if (!reader)
         return Fail(reader.error());
-    if (!reader->layout().fits())
+    if (!reader->layout().rowsFit())
         return Fail(DecodeFailure{DecodeError::NoMemory, 0});
     if (!reader->rowsReadable())
         return Fail(DecodeFailure{DecodeError::ReadError, EINVAL});

@@ -25,8 +25,10 @@ public:
 class BmpRowSource final : public RowSource {
 public:
     // Opens `path` with the reader's checks in the reader's order, then
-    // refuses what a whole-image load would refuse: a picture whose buffer
-    // would not fit (NoMemory) and rows that cannot be read (ReadError).
+    // refuses what reading it row by row cannot do: rows or a row count that
+    // do not fit 32 bits, or a negative width (NoMemory, as a whole-image
+    // load refuses them), and rows that cannot be read (ReadError). A
+    // picture larger than a whole-image buffer may hold is read all the same.
     static Expected<BmpRowSource, DecodeFailure> Open(const std::string& path);
 
     int32_t width() const override { return m_reader.layout().width; }

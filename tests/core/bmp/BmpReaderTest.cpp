@@ -124,7 +124,7 @@ TEST(BmpReaderTest, AFailedReadKeepsTheSystemsErrno)
     }
 }
 
-TEST(BmpReaderTest, StreamingRefusesWhatAWholeLoadWouldRefuse)
+TEST(BmpReaderTest, StreamingRefusesWhatItCannotRead)
 {
     const struct {
         const char* name;
@@ -132,7 +132,7 @@ TEST(BmpReaderTest, StreamingRefusesWhatAWholeLoadWouldRefuse)
         DecodeError error;
         const char* message;
     } cases[] = {
-        {"buffer over 2^31 bytes", BmpBytes(2, 2, GradientPixels(2, 2), BmpOptions().withWidthField(30000).withHeightField(30000)),
+        {"row over 2^31 bytes", BmpBytes(2, 2, GradientPixels(2, 2), BmpOptions().withWidthField(800000000).withHeightField(1)),
          DecodeError::NoMemory, "空きメモリ不足"},
         {"negative width", BmpBytes(2, 2, GradientPixels(2, 2), BmpOptions().withWidthField(-1)), DecodeError::NoMemory,
          "空きメモリ不足"},

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BmpBuilder.h"
 #include "ComparisonPaths.h"
+#include "stream/RowSource.h"
 
 namespace {
 
@@ -70,8 +72,6 @@ std::vector<PairCase> Cases()
         {"ShortSecond", full, std::vector<uint8_t>{'B', 'M', 0, 0}, "BMP File Header異常 1"},
         {"NoInfoHeader", full, std::vector<uint8_t>(full.begin(), full.begin() + 40), "BMP Inf. Header異常 1"},
         {"EightBitFirst", gradient(4, 4, BmpOptions().withBitCount(8)), full, "BMP Inf. Header biBitCount 異常"},
-        {"BufferTooLarge", gradient(2, 2, BmpOptions().withWidthField(40000).withHeightField(40000)), full,
-         "空きメモリ不足"},
         {"NegativeWidth", gradient(2, 2, BmpOptions().withWidthField(-3)), full, "空きメモリ不足"},
         {"DataOffsetBeforeTheFile", full, gradient(4, 4, BmpOptions().withOffBits(0x80000000u)), "read error"},
     };
@@ -124,5 +124,35 @@ TEST_P(StreamingMatchesDocument, SameOutcomeForEveryMethodAndTuning)
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StreamingMatchesDocument, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The one difference: the window holds a picture in one buffer of fewer than
+// 2^31 bytes and refuses a larger one for memory; read row by row, a picture
+// of any size whose rows fit is compared.
+TEST(StreamingBeyondTheWindowsLimit, PicturesOverTwoGigabytesAreRead)
+{
+    TempDir dir;
+    // 30000 x 30000 pixels claimed, 2.7 GB of buffer; the file holds two rows.
+    const std::string big = dir.write(
+        "big.bmp", BmpBytes(30000, 2, Changed(30000, 2, 3), BmpOptions().withTopDown().withHeightField(-30000)));
+    const std::string small = dir.write("small.bmp", BmpBytes(5, 4, Changed(5, 4, 4)));
+    EXPECT_EQ(CompareThroughDocument(big, small, {}).failure, "空きメモリ不足");
+
+    auto source = BmpRowSource::Open(big);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->width(), 30000);
+    EXPECT_EQ(source->height(), 30000);
+    std::vector<uint8_t> block(static_cast<std::size_t>(source->blockBytes(2)));
+    const auto top = source->readRows(0, 2, block.data());
+    ASSERT_TRUE(top);
+    const std::vector<Bgr> pixels = Changed(30000, 2, 3);
+    EXPECT_EQ(top->row(1)[3 * 29999 + 2], pixels.back().r);
+    ASSERT_TRUE(source->readRows(29998, 2, block.data())); // past the end of the file: zeros
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0), static_cast<long>(block.size()));
+
+    const PathOutcome streamed = CompareByStreaming(small, big, {});
+    EXPECT_EQ(streamed.failure, "");
+    EXPECT_EQ(streamed.mapWidth, 5);
+    EXPECT_EQ(streamed.mapHeight, 4);
+}
 
 } // namespace
