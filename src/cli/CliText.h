@@ -15,7 +15,8 @@ inline constexpr char kUsage[] =
 inline constexpr char kHelp[] =
     "Usage: ortlan-compare [OPTION]... FIRST.bmp SECOND.bmp\n"
     "Compares two uncompressed 24-bit BMP images pixel by pixel over the area they share\n"
-    "(aligned at their top-left corners) and prints the result report.\n"
+    "(aligned at their top-left corners) and prints the result report. The images are\n"
+    "read a few rows at a time, so pictures of any size compare in a few MiB of memory.\n"
     "\n"
     "Options (before or after the file names; '--' ends the options; a value may also\n"
     "follow '=', as in --range=0):\n"
