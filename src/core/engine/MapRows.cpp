@@ -78,11 +78,36 @@ void testEveryOffset(const TolerantChannel& rule, const FirstRows& first, const 
         addOffsetMatches(rule, first, second, map, from, to, steps, dx, dy);
 }
 
-// A row of 3-byte pixels with many failures, a tile at a time. In each tile
+// How many failed pixels a run of 3-byte map pixels holds: the engine writes
+// the three bytes of a map pixel alike, so a third of the bytes that are 0.
+// One vector pass, where looking for failures one by one would cost a call
+// for each.
+// The byte sums stay 8-bit, which the compiler vectorises well: a tile adds
+// at most kTileBytes / 32 = 48 to each.
+int64_t countFailuresBgr(const uint8_t* map, int64_t pixels)
+{
+    static_assert(engine::kTileBytes / 32 < 256);
+    const int64_t bytes = pixels * engine::kBgr;
+    uint8_t lanes[32] = {};
+    int64_t i = 0;
+    for (; i + 32 <= bytes; i += 32)
+        for (int k = 0; k < 32; ++k)
+            lanes[k] += map[i + k] == 0;
+    int64_t zeros = 0;
+    for (; i < bytes; ++i)
+        zeros += map[i] == 0;
+    for (uint8_t lane : lanes)
+        zeros += lane;
+    return zeros / engine::kBgr;
+}
+
+// A row of 3-byte pixels with many failures, a tile at a time. A picture
+// moved by a pixel is decided by one or two whole-tile tests of the window
+// offsets, after which few failures are left to search one by one. Where the
+// first offset helps little, the pictures may have nothing in common there:
 // the pixels that no candidate can match (one of their channels fails
-// against every candidate) are set aside first with a few whole-tile passes;
-// this is what decides two pictures that have nothing in common. The rest
-// are searched one by one while few, or tested offset by offset.
+// against every candidate) are then set aside by one pass over the tile, and
+// only the rest are searched, or tested offset by offset while many.
 void decideManyFailuresBgr(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
                            int32_t mapWidth, const PixelSteps& steps, int32_t radius)
 {
@@ -92,21 +117,37 @@ void decideManyFailuresBgr(const TolerantChannel& rule, const FirstRows& first, 
     alignas(64) uint8_t decided[engine::kTileBytes];
     for (int64_t x0 = 0; x0 < blockEnd; x0 += engine::kTilePixels) {
         const int64_t pixels = std::min<int64_t>(engine::kTilePixels, blockEnd - x0);
-        if (std::memchr(map + x0 * kBgr, 0, static_cast<std::size_t>(pixels * kBgr)) == nullptr)
-            continue;
-        engine::undecidedTolerantBgr(rule.threshold, rows, first.width, second, map, x0, pixels, decided);
-        int64_t undecided = 0;
-        forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t) { return ++undecided <= pixels / 4; });
-        if (undecided > pixels / 4) {
-            testEveryOffset(rule, first, second, map, x0, x0 + pixels, steps);
-            continue;
+        const int64_t few = pixels / 64 + 1;
+        uint8_t* tile = map + x0 * kBgr;
+        int64_t failures = countFailuresBgr(tile, pixels);
+        std::size_t offset = 0;
+        while (failures > few && offset < std::size(kNeighbourOffsets)) {
+            const auto& [dx, dy] = kNeighbourOffsets[offset++];
+            addOffsetMatches(rule, first, second, map, x0, x0 + pixels, steps, dx, dy);
+            const int64_t left = countFailuresBgr(tile, pixels);
+            const bool helpedLittle = offset == 1 && left > failures / 2;
+            failures = left;
+            if (!helpedLittle || failures <= few)
+                continue;
+            engine::undecidedTolerantBgr(rule.threshold, rows, first.width, second, map, x0, pixels, decided);
+            if (countFailuresBgr(decided, pixels) > few) {
+                for (; offset < std::size(kNeighbourOffsets); ++offset) {
+                    const auto& [ddx, ddy] = kNeighbourOffsets[offset];
+                    addOffsetMatches(rule, first, second, map, x0, x0 + pixels, steps, ddx, ddy);
+                }
+                failures = 0;
+                break;
+            }
+            forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t i) {
+                const int64_t x = x0 + i;
+                if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0)
+                    std::memset(map + x * kBgr, 1, kBgr);
+                return true;
+            });
+            failures = 0;
         }
-        forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t i) {
-            const int64_t x = x0 + i;
-            if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0)
-                std::memset(map + x * kBgr, 1, kBgr);
-            return true;
-        });
+        if (failures > 0 && offset < std::size(kNeighbourOffsets))
+            searchFailures(rule, first, second, map, x0, x0 + pixels, steps, radius);
     }
     searchFailures(rule, first, second, map, blockEnd, mapWidth, steps, radius);
 }
