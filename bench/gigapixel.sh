@@ -42,7 +42,8 @@ measure() { # label command...
   local label=$1
   shift
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2>&1 || true
-  awk -v label="$label" '{ printf "  %-28s %8.2f s  %8.1f MiB peak\n", label, $1, $2 / 1024 }' "$work/time"
+  # time writes a line of its own first when the command exits non-zero.
+  awk -v label="$label" '$1 ~ /^[0-9.]+$/ { printf "  %-28s %8.2f s  %8.1f MiB peak\n", label, $1, $2 / 1024 }' "$work/time"
 }
 
 echo "Runs (the first brings the files into the page cache as far as memory allows):"
