@@ -87,6 +87,31 @@ void BM_Regions_Stream(benchmark::State& state)
     state.counters["regions"] = static_cast<double>(regions);
 }
 
+// The labelling alone, from rows of bits as the command line's analysis
+// hands them over: the part of the work done in row order.
+void BM_Regions_FromBits(benchmark::State& state)
+{
+    BenchMap map(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const ImageDesc desc = map.desc();
+    const std::size_t words = WordsForWidth(desc.width);
+    std::vector<uint64_t> bits(words * static_cast<std::size_t>(desc.height));
+    for (int y = 0; y < desc.height; ++y)
+        for (int x = 0; x < desc.width; ++x)
+            if (desc.pixels[static_cast<std::size_t>(y) * desc.rowBytes + 3 * static_cast<std::size_t>(x)] != 1)
+                bits[static_cast<std::size_t>(y) * words + static_cast<std::size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+    int64_t regions = 0;
+    for (auto _ : state) {
+        LargestRegions largest(10);
+        RegionFinder finder(desc.width, 1, [&](const Region& region) { largest.add(region); });
+        for (int y = 0; y < desc.height; ++y)
+            finder.addUnmatchedBits(bits.data() + static_cast<std::size_t>(y) * words);
+        finder.finish();
+        regions = largest.count();
+    }
+    setCounters(state, map);
+    state.counters["regions"] = static_cast<double>(regions);
+}
+
 // The whole list in reading order, as the window asks for it.
 void BM_Regions_FindAll(benchmark::State& state)
 {
@@ -108,6 +133,7 @@ void mapKinds(benchmark::internal::Benchmark* bench, std::vector<int> kinds)
 
 BENCHMARK(BM_Regions_CountBaseline)->Apply([](auto* b) { mapKinds(b, {0, 1, 2, 3}); });
 BENCHMARK(BM_Regions_Stream)->Apply([](auto* b) { mapKinds(b, {0, 1, 2, 3}); });
+BENCHMARK(BM_Regions_FromBits)->Apply([](auto* b) { mapKinds(b, {0, 1, 2, 3}); });
 BENCHMARK(BM_Regions_FindAll)->Apply([](auto* b) { mapKinds(b, {0, 1}); });
 
 // The tolerance curve over the benchmark pair: each pixel's largest channel
@@ -126,21 +152,27 @@ void BM_Curve_Pair(benchmark::State& state)
     const auto row = [](const ImageDesc& image, int y) {
         return image.pixels + static_cast<std::size_t>(y) * image.rowBytes;
     };
-    std::vector<uint8_t> current(static_cast<std::size_t>(side)), next(current.size());
+    struct Row {
+        std::vector<uint8_t> values;
+        std::vector<uint64_t> bits;
+        DifferenceRow view() { return DifferenceRow{values.data(), bits.data()}; }
+    };
+    Row current{std::vector<uint8_t>(static_cast<std::size_t>(side)), std::vector<uint64_t>(WordsForWidth(side))};
+    Row next = current;
     int64_t unmatched = 0;
     for (auto _ : state) {
         DifferenceHistogram histogram;
-        LargestDifferencesRow(row(first, 0), row(second, 0), side, 3, next.data());
+        LargestDifferencesRow(row(first, 0), row(second, 0), side, 3, next.view());
         for (int y = 0; y < side; ++y) {
             std::swap(current, next);
             if (y + 1 < side)
-                LargestDifferencesRow(row(first, y + 1), row(second, y + 1), side, 3, next.data());
+                LargestDifferencesRow(row(first, y + 1), row(second, y + 1), side, 3, next.view());
             if (neighbourhood) {
                 const WindowRows rows{y > 0 ? row(first, y - 1) : nullptr, row(first, y),
                                       y + 1 < side ? row(first, y + 1) : nullptr, side};
-                WindowDifferencesRow(rows, row(second, y), side, 3, current.data());
+                WindowDifferencesRow(rows, row(second, y), side, 3, current.view());
             }
-            histogram.addRow(current.data(), nullptr, side);
+            histogram.addRow(current.view(), nullptr, side);
         }
         unmatched = CurveOf(histogram)[10];
     }

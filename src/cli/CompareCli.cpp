@@ -1,11 +1,13 @@
 #include "CompareCli.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "CliText.h"
 #include "JsonReport.h"
 #include "PictureOutput.h"
+#include "analysis/PassAnalysis.h"
 #include "bmp/BmpReader.h"
 #include "report/ResultReport.h"
 
@@ -77,6 +79,19 @@ std::optional<BmpRowSource> CompareCli::open(const std::string& path)
     return std::nullopt;
 }
 
+// The ignore mask: read by the same reader, with the same messages, and
+// refused when the file ends before its last pixel row (the missing rows
+// would read as black and quietly leave their pixels out).
+std::optional<BmpRowSource> CompareCli::openMask(const std::string& path)
+{
+    std::optional<BmpRowSource> mask = open(path);
+    if (mask && mask->fileLength() < mask->pixelsEnd()) {
+        message(cli::MaskCutShortText(path, mask->pixelsEnd(), mask->fileLength()));
+        return std::nullopt;
+    }
+    return mask;
+}
+
 int CompareCli::compare()
 {
     std::optional<BmpRowSource> first = open(m_options.first);
@@ -85,10 +100,15 @@ int CompareCli::compare()
     std::optional<BmpRowSource> second = open(m_options.second);
     if (!second)
         return kExitTrouble;
+    std::optional<BmpRowSource> mask;
+    if (m_options.ignorePath && !(mask = openMask(*m_options.ignorePath)))
+        return kExitTrouble;
+    const Inputs inputs{*first, *second, mask ? &*mask : nullptr};
 
     std::vector<std::unique_ptr<PictureOutput>> pictures;
     if (m_options.mapPath)
-        pictures.push_back(std::make_unique<PictureOutput>(*m_options.mapPath, PictureOutput::Kind::Map));
+        pictures.push_back(
+            std::make_unique<PictureOutput>(*m_options.mapPath, PictureOutput::Kind::Map, m_options.mapStyle));
     if (m_options.maskedPath)
         pictures.push_back(std::make_unique<PictureOutput>(*m_options.maskedPath, PictureOutput::Kind::Masked));
     std::vector<PassObserver*> observers;
@@ -97,12 +117,19 @@ int CompareCli::compare()
 
     PassOptions options;
     options.settings = CompareSettings{m_options.method, m_options.luminance, m_options.range};
-    const auto result = RunComparePass(*first, *second, options, observers);
+    // The analysis is only for schema 2 of the JSON output; without it the
+    // pass does no more than count.
+    std::unique_ptr<PassAnalysis> analysis;
+    if (m_options.json && m_options.jsonSchema >= 2 && !m_options.quiet) {
+        analysis = std::make_unique<PassAnalysis>(options.settings, m_options.regions);
+        observers.push_back(analysis.get());
+    }
+    const auto result = RunComparePass(*first, *second, options, observers, inputs.mask);
     if (!result) {
-        explain(result.error(), *first, *second);
+        explain(result.error(), inputs);
         return kExitTrouble;
     }
-    showResult(*result, *first, *second);
+    showResult(*result, inputs, analysis ? analysis->result() : PassAnalysisResult{});
     bool written = true;
     for (const auto& picture : pictures) {
         if (const std::string error = picture->finish(); !error.empty()) {
@@ -112,13 +139,29 @@ int CompareCli::compare()
     }
     if (!written)
         return kExitTrouble;
-    return result->matched == result->total() ? kExitAllMatched : kExitSomeUnmatched;
+    return exitStatus(*result);
 }
 
-void CompareCli::explain(const PassFailure& failure, const BmpRowSource& first, const BmpRowSource& second)
+// Without pass limits: whether every compared pixel matched. With them:
+// whether the result is within every limit given.
+int CompareCli::exitStatus(const PassResult& result) const
 {
-    const std::string& path = failure.image == 1 ? m_options.first : m_options.second;
-    const RowSource& image = failure.image == 1 ? static_cast<const RowSource&>(first) : second;
+    const int64_t unmatched = result.total() - result.matched;
+    bool within = unmatched == 0;
+    if (m_options.maxUnmatched || m_options.minRateHundredths) {
+        within = !m_options.maxUnmatched || unmatched <= *m_options.maxUnmatched;
+        if (m_options.minRateHundredths)
+            within = within && MatchRateHundredths(result.matched, result.total()) >= *m_options.minRateHundredths;
+    }
+    return within ? kExitAllMatched : kExitSomeUnmatched;
+}
+
+void CompareCli::explain(const PassFailure& failure, const Inputs& inputs)
+{
+    const std::string& path = failure.image == 1   ? m_options.first
+                              : failure.image == 2 ? m_options.second
+                                                   : *m_options.ignorePath;
+    const RowSource& image = failure.image == 1 ? inputs.first : inputs.second;
     switch (failure.kind) {
     case PassFailure::Kind::ReadError:
         message(FileReadErrorText(path));
@@ -130,28 +173,38 @@ void CompareCli::explain(const PassFailure& failure, const BmpRowSource& first, 
     case PassFailure::Kind::NoMemory:
         message("cannot compare: there is no memory for the comparison map");
         return;
+    case PassFailure::Kind::MaskTooSmall:
+        message(cli::MaskTooSmallText(path, inputs.mask->width(), inputs.mask->height(),
+                                      std::min(inputs.first.width(), inputs.second.width()),
+                                      std::min(inputs.first.height(), inputs.second.height())));
+        return;
     }
 }
 
-void CompareCli::showResult(const PassResult& result, const RowSource& first, const RowSource& second)
+void CompareCli::showResult(const PassResult& result, const Inputs& inputs, const PassAnalysisResult& analysis)
 {
     if (m_options.quiet)
         return;
     const int64_t matched = result.matched;
+    const int64_t ignored = result.ignored;
     if (!m_options.json) {
-        m_out << withNewlines(BuildResultReport(result.mapWidth, result.mapHeight, matched));
+        m_out << withNewlines(m_options.ignorePath
+                                  ? BuildResultReportIgnoring(result.mapWidth, result.mapHeight, matched, ignored)
+                                  : BuildResultReport(result.mapWidth, result.mapHeight, matched));
         return;
     }
     ComparisonFacts facts;
-    facts.first = ImageFacts{m_options.first, first.width(), first.height()};
-    facts.second = ImageFacts{m_options.second, second.width(), second.height()};
+    facts.first = ImageFacts{m_options.first, inputs.first.width(), inputs.first.height()};
+    facts.second = ImageFacts{m_options.second, inputs.second.width(), inputs.second.height()};
     facts.mapWidth = result.mapWidth;
     facts.mapHeight = result.mapHeight;
     facts.matched = matched;
+    facts.ignored = ignored;
     facts.method = m_options.method;
     facts.luminance = m_options.luminance;
     facts.range = m_options.range;
-    m_out << BuildJsonReport(facts);
+    facts.analysis = analysis;
+    m_out << BuildJsonReport(facts, m_options.jsonSchema);
 }
 
 int CompareCli::usageError(const std::string& error)

@@ -17,6 +17,8 @@ inline constexpr int kExitAllMatched = 0;
 inline constexpr int kExitSomeUnmatched = 1;
 inline constexpr int kExitTrouble = 2;
 
+struct PassAnalysisResult;
+
 class CompareCli {
 public:
     CompareCli(std::ostream& out, std::ostream& err);
@@ -25,10 +27,19 @@ public:
     int run(const std::vector<std::string>& args);
 
 private:
+    // The pictures read: the two compared, and the ignore mask if given.
+    struct Inputs {
+        const RowSource& first;
+        const RowSource& second;
+        RowSource* mask;
+    };
+
     int compare();
     std::optional<BmpRowSource> open(const std::string& path);
-    void explain(const PassFailure& failure, const BmpRowSource& first, const BmpRowSource& second);
-    void showResult(const PassResult& result, const RowSource& first, const RowSource& second);
+    std::optional<BmpRowSource> openMask(const std::string& path);
+    void explain(const PassFailure& failure, const Inputs& inputs);
+    void showResult(const PassResult& result, const Inputs& inputs, const PassAnalysisResult& analysis);
+    int exitStatus(const PassResult& result) const;
     void message(const std::string& text);
     int usageError(const std::string& error);
     int finish(int status);

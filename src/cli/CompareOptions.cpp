@@ -1,31 +1,68 @@
 #include "CompareOptions.h"
 
 #include <charconv>
+#include <cstdint>
 #include <set>
 
 namespace {
 
-struct MethodEntry {
+// A value of an option that takes one of a few names.
+template <class Value>
+struct Named {
     const char* name;
-    CompareMethod method;
+    Value value;
 };
 
-constexpr MethodEntry kMethods[] = {
+template <class Value, std::size_t N>
+std::optional<Value> valueNamed(const Named<Value> (&table)[N], const std::string& name)
+{
+    for (const Named<Value>& entry : table)
+        if (name == entry.name)
+            return entry.value;
+    return std::nullopt;
+}
+
+constexpr Named<CompareMethod> kMethods[] = {
     {"exact", CompareMethod::Exact},
     {"tolerant", CompareMethod::Tolerant},
     {"neighbourhood", CompareMethod::Neighbourhood},
 };
 
 // A whole decimal integer within [low, high], or nothing.
-std::optional<int> parseInteger(const std::string& text, int low, int high)
+template <class Integer>
+std::optional<Integer> parseInteger(const std::string& text, Integer low, Integer high)
 {
-    int value = 0;
+    Integer value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
         return std::nullopt;
     return value;
 }
+
+// A percentage from 0 to 100 with at most two decimals ("99", "99.5",
+// "99.95"), in hundredths, or nothing.
+std::optional<int64_t> parsePercentage(const std::string& text)
+{
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || (point != std::string::npos && (fraction.empty() || fraction.size() > 2)))
+        return std::nullopt;
+    const auto wholeValue = parseInteger<int64_t>(whole, 0, 100);
+    const auto fractionValue = fraction.empty() ? std::optional<int64_t>(0) : parseInteger<int64_t>(fraction, 0, 99);
+    if (!wholeValue || !fractionValue)
+        return std::nullopt;
+    const int64_t hundredths = *wholeValue * 100 + *fractionValue * (fraction.size() == 1 ? 10 : 1);
+    if (hundredths > 10000)
+        return std::nullopt;
+    return hundredths;
+}
+
+constexpr Named<MapStyle> kMapStyles[] = {
+    {"plain", MapStyle::Plain},
+    {"three-state", MapStyle::ThreeState},
+};
 
 class Parser {
 public:
@@ -81,7 +118,8 @@ private:
         if (name == "-s" || name == "--quiet")
             return flag("--quiet", inlineValue, [&] { m_result.options.quiet = true; });
         if (name == "--method" || name == "--luminance" || name == "--range" || name == "--map" ||
-            name == "--masked")
+            name == "--masked" || name == "--map-style" || name == "--ignore" || name == "--json-schema" ||
+            name == "--regions" || name == "--max-unmatched" || name == "--min-rate")
             return valued(name, inlineValue);
         return fail("unknown option " + arg);
     }
@@ -116,24 +154,52 @@ private:
         CompareOptions& o = m_result.options;
         if (name == "--method")
             return method(*value);
+        if (name == "--map-style")
+            return mapStyle(*value);
         if (name == "--luminance")
             return integer(name, *value, 0, 255, o.luminance);
         if (name == "--range")
             return integer(name, *value, 0, 8, o.range);
+        if (name == "--json-schema")
+            return integer(name, *value, 1, kLatestJsonSchema, o.jsonSchema);
+        if (name == "--regions")
+            return integer(name, *value, 0, kMostRegions, o.regions);
+        if (name == "--max-unmatched") {
+            const auto limit = parseInteger<int64_t>(*value, 0, INT64_MAX);
+            if (!limit)
+                return fail("option --max-unmatched needs a whole number of pixels, 0 or more, not '" + *value + "'");
+            o.maxUnmatched = limit;
+            return true;
+        }
+        if (name == "--min-rate") {
+            o.minRateHundredths = parsePercentage(*value);
+            if (!o.minRateHundredths)
+                return fail("option --min-rate needs a percentage from 0 to 100 with at most two decimals, not '" +
+                            *value + "'");
+            return true;
+        }
         if (value->empty())
             return fail("option " + name + " needs a file name");
-        (name == "--map" ? o.mapPath : o.maskedPath) = *value;
+        (name == "--map" ? o.mapPath : name == "--masked" ? o.maskedPath : o.ignorePath) = *value;
         return true;
     }
 
     bool method(const std::string& value)
     {
-        for (const MethodEntry& entry : kMethods)
-            if (value == entry.name) {
-                m_result.options.method = entry.method;
-                return true;
-            }
+        if (const auto method = valueNamed(kMethods, value)) {
+            m_result.options.method = *method;
+            return true;
+        }
         return fail("unknown method '" + value + "' (exact, tolerant or neighbourhood)");
+    }
+
+    bool mapStyle(const std::string& value)
+    {
+        if (const auto style = valueNamed(kMapStyles, value)) {
+            m_result.options.mapStyle = *style;
+            return true;
+        }
+        return fail("unknown map style '" + value + "' (plain or three-state)");
     }
 
     bool integer(const std::string& name, const std::string& value, int low, int high, int& out)
@@ -161,6 +227,20 @@ private:
         o.second = m_files[1];
         if (o.mapPath && o.maskedPath && *o.mapPath == *o.maskedPath)
             fail("--map and --masked name the same file");
+        else
+            checkCombinations();
+    }
+
+    // Options that only mean something beside another one.
+    void checkCombinations()
+    {
+        const CompareOptions& o = m_result.options;
+        if (m_seen.count("--map-style") != 0 && !o.mapPath)
+            fail("--map-style needs --map");
+        else if (m_seen.count("--json-schema") != 0 && !o.json)
+            fail("--json-schema needs --json");
+        else if (m_seen.count("--regions") != 0 && (!o.json || o.jsonSchema < 2))
+            fail("--regions needs --json with schema 2");
     }
 
     const std::vector<std::string>& m_args;
@@ -174,8 +254,8 @@ private:
 
 const char* MethodName(CompareMethod method)
 {
-    for (const MethodEntry& entry : kMethods)
-        if (entry.method == method)
+    for (const Named<CompareMethod>& entry : kMethods)
+        if (entry.value == method)
             return entry.name;
     return "?";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of ortlan-compare, parsed.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,13 +11,31 @@
 // The method's name on the command line and in the JSON output.
 const char* MethodName(CompareMethod method);
 
+// How the --map picture shows the comparison.
+enum class MapStyle {
+    Plain,      // white matched, black unmatched
+    ThreeState, // white equal, orange matched only through the tolerance or a neighbour, black unmatched
+};
+
+inline constexpr int kLatestJsonSchema = 2;
+inline constexpr int kDefaultRegions = 10;
+inline constexpr int kMostRegions = 10000;
+
 struct CompareOptions {
     CompareMethod method = CompareMethod::Exact;
     int luminance = 10; // 0 to 255, as the settings dialog accepts
     int range = 1;      // 0 to 8
     std::optional<std::string> mapPath;
     std::optional<std::string> maskedPath;
+    MapStyle mapStyle = MapStyle::Plain;
+    std::optional<std::string> ignorePath; // the mask: black pixels are left out
     bool json = false;
+    int jsonSchema = kLatestJsonSchema;
+    int regions = kDefaultRegions; // how many of the largest regions the JSON lists
+    // Pass limits: with any of them the exit status says whether the result
+    // is within all of them rather than whether every pixel matched.
+    std::optional<int64_t> maxUnmatched;
+    std::optional<int64_t> minRateHundredths; // the cut match rate, in hundredths of a percent
     bool quiet = false;
     std::string first;
     std::string second;

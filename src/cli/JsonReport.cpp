@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
 // The length of the valid UTF-8 sequence at `at`, or 0 when there is none.
 std::size_t utf8SequenceLength(const std::string& text, std::size_t at)
 {
@@ -41,6 +39,44 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t at)
     if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
         return 0;
     return length;
+}
+
+std::string regionObject(const Region& region)
+{
+    return "{\"x\":" + std::to_string(region.x) + ",\"y\":" + std::to_string(region.y) +
+           ",\"width\":" + std::to_string(region.width) + ",\"height\":" + std::to_string(region.height) +
+           ",\"pixels\":" + std::to_string(region.pixels) + "}";
+}
+
+// The fields schema 2 adds after those of schema 1.
+std::string analysisFields(const ComparisonFacts& facts)
+{
+    const PassAnalysisResult& a = facts.analysis;
+    std::string json = ",\"ignored\":" + std::to_string(facts.ignored);
+    json += ",\"firstUnmatched\":";
+    json += a.hasFirstUnmatched ? "{\"x\":" + std::to_string(a.firstUnmatchedX) +
+                                      ",\"y\":" + std::to_string(a.firstUnmatchedY) + "}"
+                                : "null";
+    json += ",\"regions\":{\"count\":" + std::to_string(a.regionCount) + ",\"largest\":[";
+    for (std::size_t i = 0; i < a.largestRegions.size(); ++i) {
+        if (i != 0)
+            json += ',';
+        json += regionObject(a.largestRegions[i]);
+    }
+    json += "]}";
+    json += ",\"toleranceCurve\":[";
+    for (std::size_t t = 0; t < a.curve.size(); ++t) {
+        if (t != 0)
+            json += ',';
+        json += std::to_string(a.curve[t]);
+    }
+    json += "]";
+    const int passing = SmallestPassingLuminance(a.curve);
+    json += ",\"smallestPassingLuminance\":" + (passing < 0 ? std::string("null") : std::to_string(passing));
+    const bool neighbourhood = facts.method == CompareMethod::Neighbourhood;
+    json += ",\"matchedAtPlace\":" + (neighbourhood ? std::to_string(a.matchedAtPlace) : "null");
+    json += ",\"matchedViaNeighbour\":" + (neighbourhood ? std::to_string(facts.matched - a.matchedAtPlace) : "null");
+    return json;
 }
 
 std::string imageObject(const ImageFacts& image)
@@ -77,15 +113,16 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string BuildJsonReport(const ComparisonFacts& facts)
+std::string BuildJsonReport(const ComparisonFacts& facts, int schemaVersion)
 {
-    const int64_t total = int64_t{facts.mapWidth} * facts.mapHeight;
+    // Pixels the mask leaves out are not in the total.
+    const int64_t total = int64_t{facts.mapWidth} * facts.mapHeight - facts.ignored;
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.2f", MatchRate(facts.matched, total));
     const bool usesLuminance = facts.method != CompareMethod::Exact;
     const bool usesRange = facts.method == CompareMethod::Neighbourhood;
 
-    std::string json = "{\"schemaVersion\":" + std::to_string(kSchemaVersion);
+    std::string json = "{\"schemaVersion\":" + std::to_string(schemaVersion);
     json += ",\"first\":" + imageObject(facts.first);
     json += ",\"second\":" + imageObject(facts.second);
     json += ",\"map\":{\"width\":" + std::to_string(facts.mapWidth) +
@@ -97,5 +134,7 @@ std::string BuildJsonReport(const ComparisonFacts& facts)
     json += ",\"method\":" + JsonString(MethodName(facts.method));
     json += ",\"luminanceThreshold\":" + (usesLuminance ? std::to_string(facts.luminance) : "null");
     json += ",\"rangeThreshold\":" + (usesRange ? std::to_string(facts.range) : "null");
+    if (schemaVersion >= 2)
+        json += analysisFields(facts);
     return json + "}\n";
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CompareOptions.h"
+#include "analysis/PassAnalysis.h"
 
 struct ImageFacts {
     std::string path;
@@ -18,14 +19,17 @@ struct ComparisonFacts {
     int32_t mapWidth = 0;
     int32_t mapHeight = 0;
     int64_t matched = 0;
+    int64_t ignored = 0; // left out of the total by the ignore mask
     CompareMethod method = CompareMethod::Exact;
     int luminance = 0;
     int range = 0;
+    PassAnalysisResult analysis; // for schema 2
 };
 
 // One line, ending in "\n". The layout is described in the --help text;
-// schemaVersion changes when a field changes meaning or goes away.
-std::string BuildJsonReport(const ComparisonFacts& facts);
+// schemaVersion changes when a field changes meaning or goes away. Schema 2
+// holds every field of schema 1, unchanged, and adds the analysis.
+std::string BuildJsonReport(const ComparisonFacts& facts, int schemaVersion = kLatestJsonSchema);
 
 // `text` as a quoted JSON string. Bytes that are not valid UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);

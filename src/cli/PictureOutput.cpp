@@ -1,8 +1,12 @@
 #include "PictureOutput.h"
 
+#include "render/MapStyles.h"
 #include "render/PictureRows.h"
 
-PictureOutput::PictureOutput(std::string path, Kind kind) : m_path(std::move(path)), m_kind(kind) {}
+PictureOutput::PictureOutput(std::string path, Kind kind, MapStyle style)
+    : m_path(std::move(path)), m_kind(kind), m_style(style)
+{
+}
 
 void PictureOutput::onStart(int32_t mapWidth, int32_t mapHeight, int workers)
 {
@@ -22,10 +26,21 @@ void PictureOutput::onBlock(const RowBlock& block, int worker)
     for (int64_t i = 0; i < block.count; ++i) {
         // The file stores the block's bottom row first.
         uint8_t* out = lines.data() + (block.count - 1 - i) * lineBytes;
-        if (m_kind == Kind::Map)
-            RenderMapRowBgr(block.map.row(i), block.mapWidth, out);
+        const uint8_t* map = block.map.row(i);
+        const uint8_t* first = block.firstRow(block.y0 + i);
+        const uint8_t* ignored = block.ignoredRow(i);
+        if (m_kind == Kind::Masked) {
+            RenderMaskedRowBgr(map, first, block.mapWidth, out);
+            if (ignored != nullptr)
+                UnmaskIgnoredBgr(ignored, first, block.mapWidth, out);
+            continue;
+        }
+        if (m_style == MapStyle::ThreeState)
+            RenderThreeStateRowBgr(map, first, block.second.row(i), block.mapWidth, out);
         else
-            RenderMaskedRowBgr(block.map.row(i), block.firstRow(block.y0 + i), block.mapWidth, out);
+            RenderMapRowBgr(map, block.mapWidth, out);
+        if (ignored != nullptr)
+            PaintIgnoredBgr(ignored, block.mapWidth, kIgnoredColour, out);
     }
     m_writer->writeLines(block.y0, block.count, lines.data());
 }

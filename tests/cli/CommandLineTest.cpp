@@ -63,7 +63,38 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RepeatedValueOption", {"--range", "1", "--range", "1", "A", "B"},
                   "option --range given more than once"},
         UsageCase{"RepeatedFlag", {"-s", "--quiet", "A", "B"}, "option --quiet given more than once"},
-        UsageCase{"FlagWithValue", {"--json=yes", "A", "B"}, "option --json takes no value"}),
+        UsageCase{"FlagWithValue", {"--json=yes", "A", "B"}, "option --json takes no value"},
+        UsageCase{"UnknownSchema", {"--json", "--json-schema", "3", "A", "B"},
+                  "option --json-schema needs a whole number from 1 to 2, not '3'"},
+        UsageCase{"SchemaWithoutJson", {"--json-schema", "1", "A", "B"}, "--json-schema needs --json"},
+        UsageCase{"TooManyRegions", {"--json", "--regions", "10001", "A", "B"},
+                  "option --regions needs a whole number from 0 to 10000, not '10001'"},
+        UsageCase{"NegativeRegions", {"--json", "--regions=-1", "A", "B"},
+                  "option --regions needs a whole number from 0 to 10000, not '-1'"},
+        UsageCase{"RegionsWithoutJson", {"--regions", "3", "A", "B"}, "--regions needs --json with schema 2"},
+        UsageCase{"RegionsWithSchemaOne", {"--json", "--json-schema", "1", "--regions", "3", "A", "B"},
+                  "--regions needs --json with schema 2"},
+        UsageCase{"UnknownMapStyle", {"--map", "m.bmp", "--map-style", "colour", "A", "B"},
+                  "unknown map style 'colour' (plain or three-state)"},
+        UsageCase{"MapStyleWithoutMap", {"--map-style", "three-state", "A", "B"}, "--map-style needs --map"},
+        UsageCase{"EmptyMaskName", {"--ignore=", "A", "B"}, "option --ignore needs a file name"},
+        UsageCase{"MaskWithoutValue", {"A", "B", "--ignore"}, "option --ignore needs a value"},
+        UsageCase{"NegativeLimit", {"--max-unmatched", "-1", "A", "B"},
+                  "option --max-unmatched needs a whole number of pixels, 0 or more, not '-1'"},
+        UsageCase{"LimitNotANumber", {"--max-unmatched", "ten", "A", "B"},
+                  "option --max-unmatched needs a whole number of pixels, 0 or more, not 'ten'"},
+        UsageCase{"RateAboveHundred", {"--min-rate", "100.01", "A", "B"},
+                  "option --min-rate needs a percentage from 0 to 100 with at most two decimals, not '100.01'"},
+        UsageCase{"RateWithThreeDecimals", {"--min-rate", "99.999", "A", "B"},
+                  "option --min-rate needs a percentage from 0 to 100 with at most two decimals, not '99.999'"},
+        UsageCase{"RateWithoutWholePart", {"--min-rate", ".5", "A", "B"},
+                  "option --min-rate needs a percentage from 0 to 100 with at most two decimals, not '.5'"},
+        UsageCase{"RateEndingInAPoint", {"--min-rate", "5.", "A", "B"},
+                  "option --min-rate needs a percentage from 0 to 100 with at most two decimals, not '5.'"},
+        UsageCase{"RateWithSign", {"--min-rate", "+5", "A", "B"},
+                  "option --min-rate needs a percentage from 0 to 100 with at most two decimals, not '+5'"},
+        UsageCase{"RepeatedLimit", {"--min-rate", "5", "--min-rate", "6", "A", "B"},
+                  "option --min-rate given more than once"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using CommandLineTest = CliFixture;
@@ -74,7 +105,11 @@ TEST_F(CommandLineTest, HelpDescribesEveryOptionAndTheExitStatus)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* word : {"--method", "exact", "tolerant", "neighbourhood", "--luminance", "--range", "--map",
-                             "--masked", "--json", "--quiet", "--version", "Exit status", "  0 ", "  1 ", "  2 "})
+                             "--masked", "--json", "--quiet", "--version", "Exit status", "  0 ", "  1 ", "  2 ",
+                             "--map-style", "three-state", "--ignore", "除外ピクセル数", "--json-schema", "--regions",
+                             "--max-unmatched", "--min-rate", "RGB(230,159,0)", "RGB(0,114,178)", "ignored",
+                             "firstUnmatched", "regions", "toleranceCurve", "smallestPassingLuminance",
+                             "matchedAtPlace", "matchedViaNeighbour"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -105,8 +105,8 @@ TEST_F(CompareCliTest, JsonHoldsTheWholeComparison)
     const std::string a = bmp("first \"one\" \\ 画像.bmp", 5, 4, GradientPixels(5, 4));
     const std::string b = bmp("second\tone.bmp", 3, 6, WithPixel(GradientPixels(3, 6), 4, {200, 200, 200}));
 
-    const ProcessResult r =
-        RunCompare({"--json", "--method", "neighbourhood", "--luminance", "0", "--range", "2", a, b});
+    const ProcessResult r = RunCompare(
+        {"--json", "--json-schema", "1", "--method", "neighbourhood", "--luminance", "0", "--range", "2", a, b});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');

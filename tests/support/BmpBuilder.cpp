@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -83,6 +84,23 @@ std::vector<Bgr> GradientPixels(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)});
+    return pixels;
+}
+
+std::vector<Bgr> ChangedPixels(int width, int height, unsigned seed)
+{
+    std::vector<Bgr> pixels = GradientPixels(width, height);
+    std::mt19937 random(seed);
+    for (Bgr& p : pixels) {
+        const unsigned roll = random() % 100;
+        if (roll < 10)
+            p.g = static_cast<uint8_t>(p.g + 1 + random() % 12);
+        else if (roll < 13)
+            p = Bgr{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+    }
+    for (int y = height / 3; y < height / 2; ++y)
+        for (int x = width / 3; x + 1 < width / 2; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = pixels[static_cast<std::size_t>(y) * width + x + 1];
     return pixels;
 }
 

@@ -42,6 +42,10 @@ std::vector<uint8_t> BmpBytes(int width, int height, const std::vector<Bgr>& pix
 // A picture whose pixel (x, y) is {x, y, x + y} (mod 256) in blue, green, red.
 std::vector<Bgr> GradientPixels(int width, int height);
 
+// The gradient with some pixels changed a little, some a lot, and a small
+// block moved by one pixel, as real pairs of screenshots differ.
+std::vector<Bgr> ChangedPixels(int width, int height, unsigned seed);
+
 // The store's buffer for `pixels`: rows top-down, 3 bytes a pixel, no fill.
 std::vector<uint8_t> BufferBytes(const std::vector<Bgr>& pixels);
 

@@ -1,19 +1,28 @@
-// The difference rows are plain loops over whole rows that the compiler
-// vectorises; reading three bytes a pixel takes byte shuffles that baseline
-// x86-64 lacks, so the 3-byte loops are also built for SSSE3 and AVX2 and
-// the loader picks the best for the machine.
+// The difference rows are plain loops that the compiler vectorises; reading
+// three bytes a pixel takes byte shuffles that baseline x86-64 lacks, so the
+// 3-byte loops are also built for SSSE3 and AVX2 and the loader picks the
+// best for the machine.
+//
+// Rows are worked a word of 64 pixels at a time. A word whose pixels are all
+// equal, as most of a pair's are, takes one contiguous test; one with a few
+// differing pixels visits only those; only a word with many does the same
+// work for every pixel.
 
 #include "analysis/DifferenceRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-#include "analysis/ByteScan.h"
+#include "analysis/BitRows.h"
 #include "platform/CpuClones.h"
 
 namespace {
 
 #define ORTLAN_DIFFERENCE_CLONES ORTLAN_CPU_CLONES("avx2", "ssse3", "default")
+
+// Up to this many differing pixels in a word are visited one by one.
+constexpr int kFewInWord = 12;
 
 inline uint8_t absoluteDifference(uint8_t a, uint8_t b)
 {
@@ -29,43 +38,62 @@ inline uint8_t pixelDifference(const uint8_t* a, const uint8_t* b, int64_t bpp)
     return largest;
 }
 
-// A tile of pixels whose bytes are all equal, as most of a pair's are, is
-// found by one contiguous test and written as zeros; the others take the
-// per-pixel maximum.
-ORTLAN_DIFFERENCE_CLONES
-void largestDifferencesBgr(const uint8_t* __restrict a, const uint8_t* __restrict b, int64_t width,
-                           uint8_t* __restrict out)
+// The bits of the values of a word that are not 0.
+inline uint64_t nonZeroOf(const uint8_t* values, int64_t count)
 {
-    constexpr int64_t kTile = 64;
-    for (int64_t x0 = 0; x0 < width; x0 += kTile) {
-        const int64_t count = std::min(kTile, width - x0);
-        const uint8_t* ta = a + 3 * x0;
-        const uint8_t* tb = b + 3 * x0;
-        uint8_t* to = out + x0;
-        uint8_t differs = 0;
-        for (int64_t i = 0; i < 3 * count; ++i)
-            differs |= static_cast<uint8_t>(ta[i] ^ tb[i]);
-        if (differs == 0) {
-            std::memset(to, 0, static_cast<std::size_t>(count));
-            continue;
-        }
-        for (int64_t x = 0; x < count; ++x) {
-            const uint8_t blue = absoluteDifference(ta[3 * x], tb[3 * x]);
-            const uint8_t green = absoluteDifference(ta[3 * x + 1], tb[3 * x + 1]);
-            const uint8_t red = absoluteDifference(ta[3 * x + 2], tb[3 * x + 2]);
-            to[x] = std::max(blue, std::max(green, red));
-        }
-    }
+    alignas(8) uint8_t flags[kPixelsPerWord];
+    for (int64_t i = 0; i < count; ++i)
+        flags[i] = values[i] != 0;
+    return PackFlags(flags, count);
 }
 
-void largestDifferences(const uint8_t* a, const uint8_t* b, int64_t width, int64_t bpp, uint8_t* out)
+// `count` (at most 64) 3-byte pixels into `out`; returns their non-zero bits.
+// Always inlined, so that the whole words, most of a row, are compiled for
+// their constant count.
+[[gnu::always_inline]] inline uint64_t wordDifferencesBgr(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                                                          int64_t count, uint8_t* __restrict out)
 {
-    if (bpp == 3) {
-        largestDifferencesBgr(a, b, width, out);
-        return;
+    uint8_t differs = 0;
+    for (int64_t i = 0; i < 3 * count; ++i)
+        differs |= static_cast<uint8_t>(a[i] ^ b[i]);
+    std::memset(out, 0, static_cast<std::size_t>(count));
+    if (differs == 0)
+        return 0;
+    for (int64_t x = 0; x < count; ++x) {
+        const uint8_t blue = absoluteDifference(a[3 * x], b[3 * x]);
+        const uint8_t green = absoluteDifference(a[3 * x + 1], b[3 * x + 1]);
+        const uint8_t red = absoluteDifference(a[3 * x + 2], b[3 * x + 2]);
+        out[x] = std::max(blue, std::max(green, red));
     }
-    for (int64_t x = 0; x < width; ++x)
-        out[x] = pixelDifference(a + x * bpp, b + x * bpp, bpp);
+    return nonZeroOf(out, count);
+}
+
+// A whole row of 3-byte pixels, a word at a time.
+ORTLAN_DIFFERENCE_CLONES
+void rowDifferencesBgr(const uint8_t* a, const uint8_t* b, int64_t width, const DifferenceRow& out)
+{
+    int64_t x = 0, w = 0;
+    for (; x + kPixelsPerWord <= width; x += kPixelsPerWord, ++w)
+        out.nonZero[w] = wordDifferencesBgr(a + 3 * x, b + 3 * x, kPixelsPerWord, out.values + x);
+    if (x < width)
+        out.nonZero[w] = wordDifferencesBgr(a + 3 * x, b + 3 * x, width - x, out.values + x);
+}
+
+// A span of at most a word, as a window offset needs it.
+ORTLAN_DIFFERENCE_CLONES
+void spanDifferencesBgr(const uint8_t* a, const uint8_t* b, int64_t count, uint8_t* out)
+{
+    if (count == kPixelsPerWord)
+        wordDifferencesBgr(a, b, kPixelsPerWord, out);
+    else if (count > 0)
+        wordDifferencesBgr(a, b, count, out);
+}
+
+// Pixels [begin, end) of any pixel size, without the bits.
+void largestDifferences(const uint8_t* a, const uint8_t* b, int64_t begin, int64_t end, int64_t bpp, uint8_t* out)
+{
+    for (int64_t x = begin; x < end; ++x)
+        out[x - begin] = pixelDifference(a + x * bpp, b + x * bpp, bpp);
 }
 
 ORTLAN_DIFFERENCE_CLONES
@@ -73,15 +101,6 @@ void lowerTo(uint8_t* __restrict values, const uint8_t* __restrict others, int64
 {
     for (int64_t i = 0; i < count; ++i)
         values[i] = std::min(values[i], others[i]);
-}
-
-ORTLAN_DIFFERENCE_CLONES
-int64_t countNonZero(const uint8_t* values, int64_t count)
-{
-    int64_t nonZero = 0;
-    for (int64_t i = 0; i < count; ++i)
-        nonZero += values[i] != 0;
-    return nonZero;
 }
 
 const uint8_t* rowAt(const WindowRows& first, int dy)
@@ -93,83 +112,128 @@ const uint8_t* rowAt(const WindowRows& first, int dy)
 // pixel needs first.
 constexpr int kNeighbourOffsets[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
-// Pixels [x0, x1) one by one: each that is not yet 0 searches its window,
-// stopping at a candidate that is equal.
-void lowerByPixel(const WindowRows& first, const uint8_t* second, int64_t x0, int64_t x1, int64_t bpp,
-                  uint8_t* differences)
+// Pixel x searches its window, stopping at a candidate that is equal.
+void lowerPixel(const WindowRows& first, const uint8_t* second, int64_t x, int64_t bpp, uint8_t& smallest)
 {
-    ForEachNonZero(differences, x0, x1, [&](int64_t x) {
-        uint8_t& smallest = differences[x];
-        for (const auto& [dx, dy] : kNeighbourOffsets) {
-            const uint8_t* row = rowAt(first, dy);
-            const int64_t cx = x + dx;
-            if (row == nullptr || cx < 0 || cx >= first.width)
-                continue;
-            smallest = std::min(smallest, pixelDifference(row + cx * bpp, second + x * bpp, bpp));
-            if (smallest == 0)
-                return;
-        }
-    });
+    for (const auto& [dx, dy] : kNeighbourOffsets) {
+        const uint8_t* row = rowAt(first, dy);
+        const int64_t cx = x + dx;
+        if (row == nullptr || cx < 0 || cx >= first.width)
+            continue;
+        smallest = std::min(smallest, pixelDifference(row + cx * bpp, second + x * bpp, bpp));
+        if (smallest == 0)
+            return;
+    }
 }
 
-// Pixels [x0, x1) a window offset at a time, each a whole-span pass.
+// Pixels [x0, x1) a window offset at a time, each a pass over the span.
 void lowerByOffset(const WindowRows& first, const uint8_t* second, int64_t x0, int64_t x1, int64_t bpp,
-                   uint8_t* differences)
+                   uint8_t* values)
 {
-    uint8_t shifted[256];
+    alignas(8) uint8_t shifted[kPixelsPerWord];
     for (const auto& [dx, dy] : kNeighbourOffsets) {
         const uint8_t* row = rowAt(first, dy);
         const int64_t begin = std::max<int64_t>(x0, -dx);
         const int64_t end = std::min<int64_t>(x1, first.width - dx);
         if (row == nullptr || end <= begin)
             continue;
-        largestDifferences(row + (begin + dx) * bpp, second + begin * bpp, end - begin, bpp, shifted);
-        lowerTo(differences + begin, shifted, end - begin);
+        const uint8_t* shiftedRow = row + dx * bpp;
+        if (bpp == 3)
+            spanDifferencesBgr(shiftedRow + begin * 3, second + begin * 3, end - begin, shifted);
+        else
+            largestDifferences(shiftedRow, second, begin, end, bpp, shifted);
+        lowerTo(values + begin, shifted, end - begin);
     }
 }
 
 } // namespace
 
 void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
-                           uint8_t* out)
+                           const DifferenceRow& out)
 {
-    largestDifferences(first, second, width, bytesPerPixel, out);
-}
-
-// Most pixels of most pairs are equal and are done at once. A tile with a
-// few differing pixels searches their windows one by one; one with many (a
-// moved or an unrelated picture) takes each window offset as a pass over the
-// whole tile.
-void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
-                          uint8_t* differences)
-{
-    constexpr int64_t kTile = 256;
-    constexpr int64_t kFew = 24;
-    for (int64_t x0 = 0; x0 < width; x0 += kTile) {
-        const int64_t x1 = std::min<int64_t>(width, x0 + kTile);
-        const int64_t differing = countNonZero(differences + x0, x1 - x0);
-        if (differing == 0)
-            continue;
-        if (differing <= kFew)
-            lowerByPixel(first, second, x0, x1, bytesPerPixel, differences);
-        else
-            lowerByOffset(first, second, x0, x1, bytesPerPixel, differences);
+    if (bytesPerPixel == 3) {
+        rowDifferencesBgr(first, second, width, out);
+        return;
+    }
+    for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
+        const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
+        largestDifferences(first, second, x, x + count, bytesPerPixel, out.values + x);
+        out.nonZero[w] = nonZeroOf(out.values + x, count);
     }
 }
 
-// Most differences are 0: those are counted all at once, and only the others
-// one by one. Ignored pixels are then taken out again.
-void DifferenceHistogram::addRow(const uint8_t* differences, const uint8_t* ignored, int32_t width)
+void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
+                          const DifferenceRow& row)
 {
-    int64_t nonZero = 0;
-    ForEachNonZero(differences, 0, width, [&](int64_t x) {
-        ++m_counts[static_cast<std::size_t>(x % kLanes)][differences[x]];
-        ++nonZero;
-    });
-    m_counts[0][0] += width - nonZero;
+    for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
+        uint64_t& bits = row.nonZero[w];
+        if (bits == 0)
+            continue;
+        const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
+        if (std::popcount(bits) > kFewInWord) {
+            lowerByOffset(first, second, x, x + count, bytesPerPixel, row.values);
+            bits = nonZeroOf(row.values + x, count);
+            continue;
+        }
+        ForEachBit(&bits, 1, [&](int64_t i) {
+            uint8_t& value = row.values[x + i];
+            lowerPixel(first, second, x + i, bytesPerPixel, value);
+            if (value == 0)
+                bits &= ~(uint64_t{1} << i);
+        });
+    }
+}
+
+ORTLAN_DIFFERENCE_CLONES
+void BitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits)
+{
+    const std::size_t words = WordsForWidth(width);
+    std::copy(row.nonZero, row.nonZero + words, bits);
+    if (threshold != 0) {
+        for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
+            if (bits[w] == 0)
+                continue;
+            const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
+            alignas(8) uint8_t flags[kPixelsPerWord];
+            for (int64_t i = 0; i < count; ++i)
+                flags[i] = row.values[x + i] > threshold;
+            bits[w] = PackFlags(flags, count);
+        }
+    }
     if (ignored != nullptr)
-        ForEachNonZero(ignored, 0, width,
-                       [&](int64_t x) { --m_counts[static_cast<std::size_t>(x % kLanes)][differences[x]]; });
+        for (std::size_t w = 0; w < words; ++w)
+            bits[w] &= ~ignored[w];
+}
+
+// Most differences are 0: those are counted all at once from the bits, and
+// only the others are visited; a word of many takes a branch-free pass.
+void DifferenceHistogram::addRow(const DifferenceRow& row, const uint64_t* ignored, int32_t width)
+{
+    m_counts[0][0] += countRow(m_counts, row, ignored, width);
+}
+
+// Returns the zeros, which the caller adds once.
+ORTLAN_CPU_CLONES("avx2", "default")
+int64_t DifferenceHistogram::countRow(Counts& counts, const DifferenceRow& row, const uint64_t* ignored,
+                                      int32_t width)
+{
+    int64_t zeros = 0;
+    for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
+        const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
+        uint64_t counted = count == kPixelsPerWord ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        if (ignored != nullptr)
+            counted &= ~ignored[w];
+        const uint64_t differing = row.nonZero[w] & counted;
+        zeros += std::popcount(counted & ~differing);
+        const uint8_t* values = row.values + x;
+        if (std::popcount(differing) > kFewInWord) {
+            for (int64_t i = 0; i < count; ++i)
+                counts[static_cast<std::size_t>(i % kLanes)][values[i]] += differing >> i & 1;
+            continue;
+        }
+        ForEachBit(&differing, 1, [&](int64_t i) { ++counts[static_cast<std::size_t>(i % kLanes)][values[i]]; });
+    }
+    return zeros;
 }
 
 void DifferenceHistogram::add(const DifferenceHistogram& other)

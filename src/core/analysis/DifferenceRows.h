@@ -6,9 +6,24 @@
 // above 0). For the neighbourhood method a pixel's difference is the smallest
 // over the first image's window around it, clipped against the first image
 // as the engine clips it, so the same rule holds for it.
+//
+// Most pixels of most pairs are equal, so a row of differences carries a bit
+// per pixel saying which are not 0, and the work after the first pass visits
+// only those.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "analysis/BitRows.h"
+
+// A row of differences: `values` holds one per pixel; bit x % 64 of
+// nonZero[x / 64] is set exactly where values[x] is not 0, and the bits past
+// the row's width are clear.
+struct DifferenceRow {
+    uint8_t* values;
+    uint64_t* nonZero;
+};
 
 // The first image's rows around one map row: the row itself and, for a window
 // of radius 1, the rows above and below (null where the image has none), each
@@ -20,31 +35,37 @@ struct WindowRows {
     int32_t width = 0;
 };
 
-// out[x] = the largest |first - second| over the channels of pixel x, for
-// `width` pixels of `bytesPerPixel` bytes.
+// The largest |first - second| over the channels of each of `width` pixels of
+// `bytesPerPixel` bytes.
 void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
-                           uint8_t* out);
+                           const DifferenceRow& out);
 
-// For the neighbourhood method with a window of radius 1: turns `differences`,
-// the row's own LargestDifferencesRow (first.centre against second), into the
+// For the neighbourhood method with a window of radius 1: turns `row`, the
+// map row's own LargestDifferencesRow (first.centre against second), into the
 // smallest difference between second[x] and any pixel of the first image's
 // window around x.
 void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
-                          uint8_t* differences);
+                          const DifferenceRow& row);
+
+// Bits of the pixels whose difference exceeds `threshold`, leaving out those
+// set in `ignored` (null: none).
+void BitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits);
 
 // Pixels counted by their difference. Several lanes of counts, so that a row
 // of equal values does not wait on one counter; read it through count().
 class DifferenceHistogram {
 public:
-    // Adds `width` differences; a pixel whose `ignored` byte is not 0 is left
-    // out (`ignored` may be null).
-    void addRow(const uint8_t* differences, const uint8_t* ignored, int32_t width);
+    // Adds `width` differences, leaving out the pixels set in `ignored`
+    // (null: none).
+    void addRow(const DifferenceRow& row, const uint64_t* ignored, int32_t width);
     void add(const DifferenceHistogram& other);
     int64_t count(int value) const;
 
 private:
     static constexpr int kLanes = 4;
-    std::array<std::array<int64_t, 256>, kLanes> m_counts{};
+    using Counts = std::array<std::array<int64_t, 256>, kLanes>;
+    static int64_t countRow(Counts& counts, const DifferenceRow& row, const uint64_t* ignored, int32_t width);
+    Counts m_counts{};
 };
 
 // Entry T: the pixels whose difference exceeds T, so those that would be

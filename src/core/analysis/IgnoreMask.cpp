@@ -1,14 +1,32 @@
 #include "analysis/IgnoreMask.h"
 
-#include "analysis/ByteScan.h"
+#include "analysis/BitRows.h"
 
 #include "platform/CpuClones.h"
 
+namespace {
+
 ORTLAN_CPU_CLONES("avx2", "ssse3", "default")
-void IgnoredFromMaskRow(const uint8_t* __restrict maskRow, int32_t width, uint8_t* __restrict ignored)
+void ignoredFromBgr(const uint8_t* __restrict maskRow, int64_t width, uint8_t* __restrict ignored)
 {
     for (int64_t x = 0; x < width; ++x)
         ignored[x] = (maskRow[3 * x] | maskRow[3 * x + 1] | maskRow[3 * x + 2]) == 0;
+}
+
+} // namespace
+
+void IgnoredFromMaskRow(const uint8_t* maskRow, int32_t width, int32_t bytesPerPixel, uint8_t* ignored)
+{
+    if (bytesPerPixel == 3) {
+        ignoredFromBgr(maskRow, width, ignored);
+        return;
+    }
+    for (int64_t x = 0; x < width; ++x) {
+        uint8_t any = 0;
+        for (int32_t k = 0; k < bytesPerPixel; ++k)
+            any |= maskRow[x * bytesPerPixel + k];
+        ignored[x] = any == 0;
+    }
 }
 
 IgnoredCounts CountIgnored(const uint8_t* mapRow, const uint8_t* ignored, int32_t width, int32_t bytesPerPixel)

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-// One byte per pixel for `width` pixels of a 3-byte mask row: 1 where the
-// mask is black, 0 elsewhere.
-void IgnoredFromMaskRow(const uint8_t* maskRow, int32_t width, uint8_t* ignored);
+// One byte per pixel for `width` pixels of a mask row of `bytesPerPixel`
+// bytes a pixel: 1 where the mask is black (every byte 0), 0 elsewhere.
+void IgnoredFromMaskRow(const uint8_t* maskRow, int32_t width, int32_t bytesPerPixel, uint8_t* ignored);
 
 struct IgnoredCounts {
     int64_t ignored = 0;

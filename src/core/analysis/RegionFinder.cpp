@@ -7,6 +7,7 @@
 
 #include "analysis/RegionFinder.h"
 
+#include "analysis/BitRows.h"
 #include "platform/CpuClones.h"
 
 #include <algorithm>
@@ -18,32 +19,7 @@
 namespace {
 
 constexpr int32_t kFree = -1;
-constexpr int64_t kWordPixels = 64;
-
-// Eight flag bytes, each 0 or 1, as the low eight bits of the result: the
-// byte first in memory to bit 0.
-inline uint64_t packEightFlags(const uint8_t* flags)
-{
-    uint64_t word;
-    std::memcpy(&word, flags, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) {
-        // Each flag lands on its own bit of the top byte, with no carries.
-        return (word * 0x0102040810204080ull) >> 56;
-    } else {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= uint64_t{flags[i]} << i;
-        return bits;
-    }
-}
-
-inline uint64_t packWord(const uint8_t* flags)
-{
-    uint64_t bits = 0;
-    for (int j = 0; j < 8; ++j)
-        bits |= packEightFlags(flags + 8 * j) << (8 * j);
-    return bits;
-}
+constexpr int64_t kWordPixels = kPixelsPerWord;
 
 // Pixels [x, width) of a row, fewer than a word, any pixel size.
 uint64_t unmatchedTail(const uint8_t* map, int64_t x, int64_t width, int64_t bpp)
@@ -80,7 +56,7 @@ void unmatchedBitsBgr(const uint8_t* map, int64_t width, uint64_t* bits)
         alignas(8) uint8_t flags[kWordPixels];
         for (int64_t i = 0; i < kWordPixels; ++i)
             flags[i] = ((p[3 * i] ^ 1) | (p[3 * i + 1] ^ 1) | (p[3 * i + 2] ^ 1)) != 0;
-        *bits = packWord(flags);
+        *bits = PackFlags(flags, kWordPixels);
     }
     if (x < width)
         *bits = unmatchedTail(map, x, width, 3);
@@ -92,28 +68,12 @@ void unmatchedBitsAny(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* 
         *bits++ = unmatchedTail(map, x, std::min(width, x + kWordPixels), bpp);
 }
 
-// One bit per pixel of an ignored row: set where its byte is not 0.
-ORTLAN_CPU_CLONES("avx2", "default")
-void ignoredBits(const uint8_t* ignored, int64_t width, uint64_t* bits)
-{
-    for (int64_t x = 0; x < width; x += kWordPixels, ++bits) {
-        const int64_t count = std::min(kWordPixels, width - x);
-        alignas(8) uint8_t flags[kWordPixels] = {};
-        uint8_t any = 0;
-        for (int64_t i = 0; i < count; ++i) {
-            flags[i] = ignored[x + i] != 0;
-            any |= flags[i];
-        }
-        *bits = any == 0 ? 0 : packWord(flags);
-    }
-}
-
 } // namespace
 
 RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
     : m_width(std::max<int32_t>(width, 0)), m_bytesPerPixel(std::max<int32_t>(bytesPerPixel, 1)),
-      m_sink(std::move(sink)), m_bits(static_cast<std::size_t>((m_width + kWordPixels - 1) / kWordPixels)),
-      m_ignored(m_bits.size()),
+      m_sink(std::move(sink)), m_bits(WordsForWidth(m_width)), m_ignored(m_bits.size()), m_above(m_bits.size()),
+      m_pending(m_bits.size()),
       // A row holds at most one run in every two pixels.
       m_previous(static_cast<std::size_t>(m_width / 2 + 1)), m_current(m_previous.begin.size())
 {
@@ -122,23 +82,46 @@ RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
 
 void RegionFinder::addRow(const uint8_t* mapRow, const uint8_t* ignored)
 {
-    if (m_row == 0)
-        m_firstX = m_firstY = -1;
-    findRuns(mapRow, ignored);
-    if (m_current.count != 0 || m_previous.count != 0) {
-        labelRuns();
-        if (m_merged)
-            closeFinishedRegions();
-        else
-            closeUntouched();
-        std::swap(m_previous, m_current);
+    if (m_bytesPerPixel == 3)
+        unmatchedBitsBgr(mapRow, m_width, m_bits.data());
+    else
+        unmatchedBitsAny(mapRow, m_width, m_bytesPerPixel, m_bits.data());
+    if (ignored != nullptr) {
+        NonZeroBits(ignored, m_width, m_ignored.data());
+        for (std::size_t w = 0; w < m_bits.size(); ++w)
+            m_bits[w] &= ~m_ignored[w];
     }
-    m_current.count = 0;
-    ++m_row;
+    addUnmatchedBits(m_bits.data());
+}
+
+// A row waits for the one below it: then its single pixels that touch no
+// other, most regions of a pair of screenshots, are reported at once, and
+// only the rest of the row is labelled.
+void RegionFinder::addUnmatchedBits(const uint64_t* bits)
+{
+    if (m_rowsIn == 0) {
+        m_firstX = m_firstY = -1;
+        std::fill(m_above.begin(), m_above.end(), 0);
+    }
+    if (m_firstY < 0)
+        for (std::size_t w = 0; w < m_pending.size(); ++w)
+            if (bits[w] != 0) {
+                m_firstX = static_cast<int32_t>(static_cast<int64_t>(w) * kWordPixels + std::countr_zero(bits[w]));
+                m_firstY = m_rowsIn;
+                break;
+            }
+    if (m_rowsIn > 0)
+        labelPending(bits);
+    std::copy(bits, bits + m_pending.size(), m_pending.begin());
+    ++m_rowsIn;
 }
 
 void RegionFinder::finish()
 {
+    if (m_rowsIn > 0) {
+        std::fill(m_bits.begin(), m_bits.end(), 0);
+        labelPending(m_bits.data());
+    }
     for (std::size_t i = 0; i < m_previous.count; ++i) {
         const int32_t label = m_previous.label[i];
         if (m_labels[static_cast<std::size_t>(label)].parent == kFree)
@@ -148,25 +131,52 @@ void RegionFinder::finish()
     }
     m_previous.count = 0;
     m_row = 0;
+    m_rowsIn = 0;
 }
 
-// The row becomes a bit per pixel (unmatched and not ignored), and the runs
-// are read off the words with bit scans.
-void RegionFinder::findRuns(const uint8_t* mapRow, const uint8_t* ignored)
+// The pending row, now that the row below it is known.
+void RegionFinder::labelPending(const uint64_t* below)
 {
-    const int64_t width = m_width;
-    if (m_bytesPerPixel == 3)
-        unmatchedBitsBgr(mapRow, width, m_bits.data());
-    else
-        unmatchedBitsAny(mapRow, width, m_bytesPerPixel, m_bits.data());
-    if (ignored != nullptr) {
-        ignoredBits(ignored, width, m_ignored.data());
-        for (std::size_t w = 0; w < m_bits.size(); ++w)
-            m_bits[w] &= ~m_ignored[w];
+    reportSinglePixels(below);
+    findRuns(m_pending.data());
+    if (m_current.count != 0 || m_previous.count != 0) {
+        labelRuns();
+        if (m_merged)
+            closeFinishedRegions();
+        else
+            closeUntouched();
+        std::swap(m_previous, m_current);
     }
+    m_current.count = 0;
+    std::swap(m_above, m_pending);
+    ++m_row;
+}
+
+// A pixel of the pending row none of whose eight neighbours is unmatched is a
+// region of its own: it is reported and taken out of the row.
+void RegionFinder::reportSinglePixels(const uint64_t* below)
+{
+    const std::size_t words = m_pending.size();
+    for (std::size_t w = 0; w < words; ++w) {
+        const uint64_t single = LonePixels(m_above.data(), m_pending.data(), below, w, words);
+        if (single == 0)
+            continue;
+        m_pending[w] &= ~single;
+        ForEachBit(&single, 1, [&](int64_t i) {
+            const auto x = static_cast<int32_t>(static_cast<int64_t>(w) * kWordPixels + i);
+            ++m_reported;
+            if (m_sink)
+                m_sink(Region{x, m_row, 1, 1, 1});
+        });
+    }
+}
+
+// The runs are read off the words with bit scans.
+void RegionFinder::findRuns(const uint64_t* bits)
+{
     int64_t open = -1; // the start of a run that goes on into the next word
     for (std::size_t w = 0; w < m_bits.size(); ++w) {
-        uint64_t word = m_bits[w];
+        uint64_t word = bits[w];
         const int64_t base = static_cast<int64_t>(w) * kWordPixels;
         if (open >= 0) {
             if (word == ~uint64_t{0})
@@ -190,10 +200,6 @@ void RegionFinder::findRuns(const uint8_t* mapRow, const uint8_t* ignored)
     }
     if (open >= 0)
         m_current.push(static_cast<int32_t>(open), m_width);
-    if (m_firstY < 0 && m_current.count != 0) {
-        m_firstX = m_current.begin[0];
-        m_firstY = m_row;
-    }
 }
 
 // Each run of the current row takes the region of the first run above that
@@ -354,6 +360,18 @@ LargestRegions::LargestRegions(int keep) : m_keep(static_cast<std::size_t>(std::
 void LargestRegions::add(const Region& region)
 {
     ++m_count;
+    keep(region);
+}
+
+void LargestRegions::add(const LargestRegions& other)
+{
+    m_count += other.m_count;
+    for (const Region& region : other.m_heap)
+        keep(region);
+}
+
+void LargestRegions::keep(const Region& region)
+{
     if (m_keep == 0)
         return;
     if (m_heap.size() < m_keep) {

@@ -5,8 +5,9 @@
 // RegionFinder labels a map streamed one row at a time from the top. It keeps
 // only the runs of unmatched pixels of the previous and the current row and
 // the regions those runs belong to, so its memory is bounded by the map's
-// width whatever its height, and it reports each region once, as soon as a
-// row arrives that does not continue it.
+// width whatever its height, and it reports each region once, soon after its
+// last row: a single pixel while the row below it is added, a larger region
+// while the second row below it is added (or at the end).
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,10 @@ public:
     // byte per pixel: a pixel whose byte is not 0 is left out of every region,
     // as if it had matched.
     void addRow(const uint8_t* mapRow, const uint8_t* ignored = nullptr);
+
+    // The next row given as a bit per pixel, set where it is unmatched and not
+    // ignored: bit x % 64 of bits[x / 64], the bits past the width clear.
+    void addUnmatchedBits(const uint64_t* bits);
 
     // Reports the regions still open; the next addRow starts a new map at row 0.
     void finish();
@@ -84,7 +89,9 @@ private:
         int64_t pixels;
     };
 
-    void findRuns(const uint8_t* mapRow, const uint8_t* ignored);
+    void labelPending(const uint64_t* below);
+    void reportSinglePixels(const uint64_t* below);
+    void findRuns(const uint64_t* bits);
     void labelRuns();
     void closeFinishedRegions();
     void closeUntouched();
@@ -98,12 +105,15 @@ private:
     int32_t m_width;
     int32_t m_bytesPerPixel;
     Sink m_sink;
-    int32_t m_row = 0;
+    int32_t m_rowsIn = 0; // rows added
+    int32_t m_row = 0;    // rows labelled: one fewer, the last waits for the row below
     int64_t m_reported = 0;
     int32_t m_firstX = -1;
     int32_t m_firstY = -1;
     std::vector<uint64_t> m_bits;    // the row's unmatched pixels, 64 a word
     std::vector<uint64_t> m_ignored; // its ignored pixels, the same way
+    std::vector<uint64_t> m_above;   // the last row labelled
+    std::vector<uint64_t> m_pending; // the row waiting for the one below
     Runs m_previous;
     Runs m_current;
     // Of the row being labelled: whether two regions merged, and which runs
@@ -120,11 +130,15 @@ class LargestRegions {
 public:
     explicit LargestRegions(int keep);
     void add(const Region& region);
+    // Every region the other was given, as if this one had been given them.
+    void add(const LargestRegions& other);
     int64_t count() const { return m_count; }
     // The regions kept, the largest first.
     std::vector<Region> largest() const;
 
 private:
+    void keep(const Region& region);
+
     std::size_t m_keep;
     int64_t m_count = 0;
     std::vector<Region> m_heap; // the smallest kept on top

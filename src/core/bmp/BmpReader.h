@@ -79,6 +79,9 @@ struct BmpLayout {
     // of `length` bytes; the others supply nothing. Rows of 0 bytes supply
     // nothing either.
     int64_t storedRowsBefore(int64_t length) const;
+    // The file length that holds every row's pixels whole: the end of the
+    // last stored row's pixels (its fill bytes are never read).
+    int64_t pixelsEnd() const { return rows > 0 ? int64_t{dataOffset} + (rows - 1) * lineBytes + rowBytes : 0; }
 };
 
 // Rows of the picture read into a block: picture row y0 + i starts at

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "analysis/ByteScan.h"
+#include "analysis/BitRows.h"
 #include "platform/CpuClones.h"
 
 // Branch-free per pixel, so that the compiler vectorises the row.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "analysis/IgnoreMask.h"
 #include "engine/CountMatchedPixels.h"
 #include "engine/MapRows.h"
 
@@ -19,13 +20,15 @@ struct WorkerBuffers {
     std::vector<uint8_t> first;
     std::vector<uint8_t> second;
     std::vector<uint8_t> map;
+    std::vector<uint8_t> mask;
+    std::vector<uint8_t> ignored;
 };
 
 class Pass {
 public:
-    Pass(RowSource& first, RowSource& second, const PassOptions& options,
+    Pass(RowSource& first, RowSource& second, RowSource* mask, const PassOptions& options,
          const std::vector<PassObserver*>& observers)
-        : m_first(first), m_second(second), m_comparer(options.settings), m_observers(observers)
+        : m_first(first), m_second(second), m_mask(mask), m_comparer(options.settings), m_observers(observers)
     {
         m_result.mapWidth = std::min(first.width(), second.width());
         m_result.mapHeight = std::min(first.height(), second.height());
@@ -49,6 +52,10 @@ public:
                 b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * radius)));
                 b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
                 b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
+                if (m_mask != nullptr) {
+                    b.mask.resize(static_cast<std::size_t>(m_mask->blockBytes(m_rowsPerBlock)));
+                    b.ignored.resize(static_cast<std::size_t>(m_rowsPerBlock * m_result.mapWidth));
+                }
             }
         } catch (const std::bad_alloc&) {
             return Fail(PassFailure{PassFailure::Kind::NoMemory, 0, 0});
@@ -71,6 +78,7 @@ public:
         if (m_failure)
             return Fail(*m_failure);
         m_result.matched = m_matched.load();
+        m_result.ignored = m_ignored.load();
         return m_result;
     }
 
@@ -78,6 +86,7 @@ private:
     void work(int worker, WorkerBuffers& buffers)
     {
         int64_t matched = 0;
+        int64_t ignored = 0;
         for (;;) {
             const int64_t block = m_next.fetch_add(1);
             if (block >= m_blocks || m_stop.load())
@@ -86,12 +95,14 @@ private:
             if (!readAndCompare(block, buffers, rows))
                 break;
             matched += rows.matched;
+            ignored += rows.ignoredCount;
             for (PassObserver* observer : m_observers)
                 observer->onBlock(rows, worker);
-            if (m_ordered && !handInOrder(block, rows))
+            if (m_ordered && !handInOrder(block, rows, worker))
                 break;
         }
         m_matched += matched;
+        m_ignored += ignored;
     }
 
     bool readAndCompare(int64_t block, WorkerBuffers& buffers, RowBlock& rows)
@@ -115,6 +126,8 @@ private:
         rows.first = *first;
         rows.second = *second;
         rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
+        if (m_mask != nullptr && !readIgnored(buffers, rows))
+            return false;
 
         const engine::PixelSteps steps{m_bytesPerPixel, m_bytesPerPixel, m_bytesPerPixel};
         for (int64_t i = 0; i < rows.count; ++i) {
@@ -128,13 +141,31 @@ private:
             auto* mapRow = const_cast<uint8_t*>(rows.map.row(i));
             m_comparer.compare(window, rows.second.row(i), mapRow, rows.mapWidth, steps);
             rows.matched += CountMatchedInRow(mapRow, rows.mapWidth, m_bytesPerPixel);
+            if (const uint8_t* ignoredRow = rows.ignoredRow(i)) {
+                const IgnoredCounts counts = CountIgnored(mapRow, ignoredRow, rows.mapWidth, m_bytesPerPixel);
+                rows.matched -= counts.ignoredMatched;
+                rows.ignoredCount += counts.ignored;
+            }
         }
+        return true;
+    }
+
+    // The mask's rows of the block, turned into a byte per map pixel.
+    bool readIgnored(WorkerBuffers& buffers, RowBlock& rows)
+    {
+        auto mask = m_mask->readRows(rows.y0, rows.count, buffers.mask.data());
+        if (!mask)
+            return fail(PassFailure{PassFailure::Kind::ReadError, 3, mask.error()});
+        rows.ignored = RowSpan{buffers.ignored.data(), rows.mapWidth};
+        for (int64_t i = 0; i < rows.count; ++i)
+            IgnoredFromMaskRow(mask->row(i), rows.mapWidth, m_mask->bytesPerPixel(),
+                               const_cast<uint8_t*>(rows.ignored.row(i)));
         return true;
     }
 
     // Waits for the block's turn, hands it to the observers that want row
     // order, and passes the turn on. False when the pass was stopped.
-    bool handInOrder(int64_t block, const RowBlock& rows)
+    bool handInOrder(int64_t block, const RowBlock& rows, int worker)
     {
         std::unique_lock lock(m_turnMutex);
         m_turnChanged.wait(lock, [&] { return m_turn == block || m_stop.load(); });
@@ -142,7 +173,7 @@ private:
             return false;
         for (PassObserver* observer : m_observers)
             if (observer->inOrder())
-                observer->onBlockInOrder(rows);
+                observer->onBlockInOrder(rows, worker);
         ++m_turn;
         m_turnChanged.notify_all();
         return true;
@@ -164,6 +195,7 @@ private:
 
     RowSource& m_first;
     RowSource& m_second;
+    RowSource* m_mask;
     const MapRowComparer m_comparer;
     const std::vector<PassObserver*>& m_observers;
     PassResult m_result;
@@ -176,6 +208,7 @@ private:
 
     std::atomic<int64_t> m_next{0};
     std::atomic<int64_t> m_matched{0};
+    std::atomic<int64_t> m_ignored{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_turnMutex;
     std::condition_variable m_turnChanged;
@@ -194,12 +227,16 @@ int PassWorkers(const PassOptions& options)
 }
 
 Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& second, const PassOptions& options,
-                                                 const std::vector<PassObserver*>& observers)
+                                                 const std::vector<PassObserver*>& observers, RowSource* ignoreMask)
 {
     for (int image : {1, 2}) {
         const RowSource& source = image == 1 ? first : second;
         if (source.width() <= 0 || source.height() <= 0)
             return Fail(PassFailure{PassFailure::Kind::NoRowsOrColumns, image, 0});
     }
-    return Pass(first, second, options, observers).run();
+    if (ignoreMask != nullptr &&
+        (ignoreMask->width() < std::min(first.width(), second.width()) ||
+         ignoreMask->height() < std::min(first.height(), second.height())))
+        return Fail(PassFailure{PassFailure::Kind::MaskTooSmall, 3, 0});
+    return Pass(first, second, ignoreMask, options, observers).run();
 }

@@ -6,7 +6,8 @@
 // the height.
 //
 // The outcome is the one the whole-image engine gives for the same two
-// pictures: the same map pixels, the same count.
+// pictures: the same map pixels, the same count. An ignore mask, a third
+// picture read alongside, may leave pixels out of the count.
 
 #include <cstdint>
 #include <vector>
@@ -35,14 +36,21 @@ struct RowBlock {
     int32_t secondWidth = 0;
     // The map rows: every byte of a pixel 1 where it matched, 0 where not.
     RowSpan map;
-    // The matched pixels among them.
+    // With an ignore mask: one byte per map pixel, 1 where the mask leaves the
+    // pixel out, 0 elsewhere; row0 is null without a mask.
+    RowSpan ignored;
+    // The matched pixels among them, and the pixels left out (which count as
+    // neither matched nor unmatched).
     int64_t matched = 0;
+    int64_t ignoredCount = 0;
 
     // Row y of the first image, or null when the block does not hold it.
     const uint8_t* firstRow(int64_t y) const
     {
         return y >= firstY0 && y < firstEnd ? first.row(y - firstY0) : nullptr;
     }
+    // Row i of the ignored bytes, or null without a mask.
+    const uint8_t* ignoredRow(int64_t i) const { return ignored.row0 != nullptr ? ignored.row(i) : nullptr; }
 };
 
 class PassObserver {
@@ -56,10 +64,11 @@ public:
     // for several blocks at once; `worker` is 0 .. workers - 1, so per-worker
     // state needs no lock.
     virtual void onBlock(const RowBlock& /*block*/, int /*worker*/) {}
-    // Called for every block in row order, one block at a time, after onBlock.
-    // Only when inOrder() says so: ordering costs the workers some waiting.
+    // Called for every block in row order, one block at a time, after onBlock
+    // and by the same worker, before that worker takes another block. Only
+    // when inOrder() says so: ordering costs the workers some waiting.
     virtual bool inOrder() const { return false; }
-    virtual void onBlockInOrder(const RowBlock& /*block*/) {}
+    virtual void onBlockInOrder(const RowBlock& /*block*/, int /*worker*/) {}
 };
 
 struct PassOptions {
@@ -74,7 +83,8 @@ struct PassFailure {
     enum class Kind {
         NoRowsOrColumns, // `image` (1 or 2) has a width or height of 0
         NoMemory,        // the blocks' buffers could not be had
-        ReadError,       // reading `image` failed with osError
+        ReadError,       // reading `image` (3: the ignore mask) failed with osError
+        MaskTooSmall,    // the ignore mask is narrower or lower than the compared area
     };
     Kind kind = Kind::NoMemory;
     int image = 0;
@@ -85,13 +95,18 @@ struct PassResult {
     int32_t mapWidth = 0;
     int32_t mapHeight = 0;
     int64_t matched = 0;
-    int64_t total() const { return int64_t{mapWidth} * mapHeight; }
+    int64_t ignored = 0;
+    // The pixels compared: those of the area the mask does not leave out.
+    int64_t total() const { return int64_t{mapWidth} * mapHeight - ignored; }
 };
 
 // How many workers RunComparePass will use for these options.
 int PassWorkers(const PassOptions& options);
 
 // Compares `first` and `second` over the area they share, aligned at their
-// top-left corners. Both must have the same bytes per pixel.
+// top-left corners. Both must have the same bytes per pixel. `ignoreMask`,
+// when given, is a picture at least as large as that area, aligned the same
+// way: where it is black (every byte 0) a pixel is left out.
 Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& second, const PassOptions& options,
-                                                 const std::vector<PassObserver*>& observers);
+                                                 const std::vector<PassObserver*>& observers,
+                                                 RowSource* ignoreMask = nullptr);

@@ -40,6 +40,11 @@ public:
         return m_reader.ReadRows(y0, count, block);
     }
 
+    // The file's length, and the length that would hold every row whole; a
+    // file shorter than that reads as zeros where it ends.
+    int64_t fileLength() const { return m_reader.fileLength(); }
+    int64_t pixelsEnd() const { return m_reader.layout().pixelsEnd(); }
+
 private:
     explicit BmpRowSource(BmpReader reader);
 

@@ -48,14 +48,32 @@ RandomPair randomPair(int32_t width, int32_t height, int32_t bpp, std::mt19937& 
     return pair;
 }
 
+// A row of differences with its own storage.
+struct Row {
+    explicit Row(int32_t width) : values(static_cast<std::size_t>(width), 0xEE), bits(WordsForWidth(width), ~uint64_t{0}) {}
+    DifferenceRow view() { return DifferenceRow{values.data(), bits.data()}; }
+    std::vector<uint8_t> values;
+    std::vector<uint64_t> bits;
+};
+
+// The bits must say exactly which values are not 0, and none past the width.
+void expectBitsMatchValues(const Row& row)
+{
+    for (std::size_t x = 0; x < row.bits.size() * 64; ++x) {
+        const bool bit = (row.bits[x / 64] >> (x % 64) & 1) != 0;
+        ASSERT_EQ(bit, x < row.values.size() && row.values[x] != 0) << "pixel " << x;
+    }
+}
+
 // The curve for the pair, a row at a time; with a window when `neighbourhood`.
 ToleranceCurve curveOf(RandomPair& pair, bool neighbourhood)
 {
     DifferenceHistogram histogram;
-    std::vector<uint8_t> differences(static_cast<std::size_t>(pair.mapWidth));
+    Row row(pair.mapWidth);
     for (int32_t y = 0; y < pair.mapHeight; ++y) {
         LargestDifferencesRow(pair.first.pixel(0, y), pair.second.pixel(0, y), pair.mapWidth,
-                              pair.first.bytesPerPixel, differences.data());
+                              pair.first.bytesPerPixel, row.view());
+        expectBitsMatchValues(row);
         if (neighbourhood) {
             WindowRows rows;
             rows.above = y > 0 ? pair.first.pixel(0, y - 1) : nullptr;
@@ -63,9 +81,10 @@ ToleranceCurve curveOf(RandomPair& pair, bool neighbourhood)
             rows.below = y + 1 < pair.first.height ? pair.first.pixel(0, y + 1) : nullptr;
             rows.width = pair.first.width;
             WindowDifferencesRow(rows, pair.second.pixel(0, y), pair.mapWidth, pair.first.bytesPerPixel,
-                                 differences.data());
+                                 row.view());
+            expectBitsMatchValues(row);
         }
-        histogram.addRow(differences.data(), nullptr, pair.mapWidth);
+        histogram.addRow(row.view(), nullptr, pair.mapWidth);
     }
     return CurveOf(histogram);
 }
@@ -112,13 +131,40 @@ TEST(DifferenceRowsTest, WindowStopsAtTheFirstImagesEdge)
         TestImage second(4, 2, bpp, 0, 50);
         second.set(3, 0, 0);
         second.set(3, 1, 0);
-        std::vector<uint8_t> differences(4);
+        Row row(4);
         for (int32_t y = 0; y < 2; ++y) {
-            LargestDifferencesRow(first.pixel(0, y), second.pixel(0, y), 4, bpp, differences.data());
-            const WindowRows rows{y > 0 ? first.pixel(0, 0) : nullptr, first.pixel(0, y), y == 0 ? first.pixel(0, 1) : nullptr, 4};
-            WindowDifferencesRow(rows, second.pixel(0, y), 4, bpp, differences.data());
-            EXPECT_EQ(differences, (std::vector<uint8_t>{0, 0, 0, 50})) << "row " << y;
+            LargestDifferencesRow(first.pixel(0, y), second.pixel(0, y), 4, bpp, row.view());
+            const WindowRows rows{y > 0 ? first.pixel(0, 0) : nullptr, first.pixel(0, y),
+                                  y == 0 ? first.pixel(0, 1) : nullptr, 4};
+            WindowDifferencesRow(rows, second.pixel(0, y), 4, bpp, row.view());
+            EXPECT_EQ(row.values, (std::vector<uint8_t>{0, 0, 0, 50})) << "row " << y;
         }
+    }
+}
+
+TEST(DifferenceRowsTest, BitsAboveAThresholdLeaveIgnoredPixelsOut)
+{
+    // 70 pixels over two words: values x % 9, every fifth pixel ignored.
+    Row row(70);
+    std::vector<uint8_t> ignoredBytes(70);
+    for (std::size_t x = 0; x < 70; ++x) {
+        row.values[x] = static_cast<uint8_t>(x % 9);
+        ignoredBytes[x] = x % 5 == 0 ? 3 : 0;
+    }
+    NonZeroBits(row.values.data(), 70, row.bits.data());
+    std::vector<uint64_t> ignored(2);
+    NonZeroBits(ignoredBytes.data(), 70, ignored.data());
+    for (uint8_t threshold : {0, 4, 8}) {
+        SCOPED_TRACE(int{threshold});
+        std::vector<uint64_t> above(2, ~uint64_t{0});
+        BitsAbove(row.view(), 70, threshold, ignored.data(), above.data());
+        int64_t expected = 0;
+        for (std::size_t x = 0; x < 128; ++x) {
+            const bool set = x < 70 && x % 9 > threshold && x % 5 != 0;
+            EXPECT_EQ((above[x / 64] >> (x % 64) & 1) != 0, set) << x;
+            expected += set;
+        }
+        EXPECT_EQ(CountBits(above.data(), 2), expected);
     }
 }
 
@@ -133,39 +179,52 @@ TEST(DifferenceRowsTest, ExactComparisonIsEntryZero)
 
 TEST(DifferenceRowsTest, HistogramLeavesIgnoredPixelsOut)
 {
-    // 100 pixels: values 0..99 % 7, every third one ignored; and one long row
-    // of the same non-zero value, which every lane counts.
-    std::vector<uint8_t> values(100), ignored(100);
+    // Rows of 100 values 0..99 % 7 with every third one ignored; of 1000
+    // equal non-zero values (every word dense); of 1000 zeros with whole
+    // words and a last pixel ignored.
+    const auto rowOf = [](std::vector<uint8_t> values) {
+        Row row(static_cast<int32_t>(values.size()));
+        row.values = std::move(values);
+        NonZeroBits(row.values.data(), static_cast<int64_t>(row.values.size()), row.bits.data());
+        return row;
+    };
+    const auto bitsOfBytes = [](const std::vector<uint8_t>& bytes) {
+        std::vector<uint64_t> bits(WordsForWidth(static_cast<int64_t>(bytes.size())));
+        NonZeroBits(bytes.data(), static_cast<int64_t>(bytes.size()), bits.data());
+        return bits;
+    };
+    std::vector<uint8_t> values(100), ignoredBytes(100);
     int64_t expected[7] = {};
     for (int i = 0; i < 100; ++i) {
         values[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i % 7);
-        ignored[static_cast<std::size_t>(i)] = i % 3 == 0 ? 9 : 0;
+        ignoredBytes[static_cast<std::size_t>(i)] = i % 3 == 0 ? 9 : 0;
         expected[i % 7] += i % 3 != 0;
     }
+    Row mixed = rowOf(values);
     DifferenceHistogram histogram;
-    histogram.addRow(values.data(), ignored.data(), 100);
+    histogram.addRow(mixed.view(), bitsOfBytes(ignoredBytes).data(), 100);
     for (int v = 0; v < 7; ++v)
         EXPECT_EQ(histogram.count(v), expected[v]) << v;
 
-    const std::vector<uint8_t> same(1000, 200);
+    Row same = rowOf(std::vector<uint8_t>(1000, 200));
     DifferenceHistogram other;
-    other.addRow(same.data(), nullptr, 1000);
+    other.addRow(same.view(), nullptr, 1000);
     histogram.add(other);
     EXPECT_EQ(histogram.count(200), 1000);
     const ToleranceCurve curve = CurveOf(histogram);
     EXPECT_EQ(curve[0], 1000 + 66 - expected[0]);
-
-    // Long runs of equal pixels, whole chunks of them ignored or not.
-    std::vector<uint8_t> zeros(1000, 0), someIgnored(1000, 0);
-    std::fill(someIgnored.begin() + 64, someIgnored.begin() + 160, 1);
-    someIgnored[999] = 1;
-    DifferenceHistogram equal;
-    equal.addRow(zeros.data(), someIgnored.data(), 1000);
-    equal.addRow(zeros.data(), nullptr, 1000);
-    EXPECT_EQ(equal.count(0), 2000 - 97);
     EXPECT_EQ(curve[199], 1000);
     EXPECT_EQ(curve[200], 0);
     EXPECT_EQ(SmallestPassingLuminance(curve), 200);
+
+    Row zeros = rowOf(std::vector<uint8_t>(1000, 0));
+    std::vector<uint8_t> someIgnored(1000, 0);
+    std::fill(someIgnored.begin() + 64, someIgnored.begin() + 160, 1);
+    someIgnored[999] = 1;
+    DifferenceHistogram equal;
+    equal.addRow(zeros.view(), bitsOfBytes(someIgnored).data(), 1000);
+    equal.addRow(zeros.view(), nullptr, 1000);
+    EXPECT_EQ(equal.count(0), 2000 - 97);
 }
 
 TEST(DifferenceRowsTest, SmallestPassingLuminance)

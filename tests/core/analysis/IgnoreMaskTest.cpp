@@ -15,7 +15,7 @@ TEST(IgnoreMaskTest, OnlyBlackMaskPixelsAreIgnored)
         mask.insert(mask.end(), {0, 0, static_cast<uint8_t>(i % 2)});
     const auto width = static_cast<int32_t>(mask.size() / 3);
     std::vector<uint8_t> ignored(static_cast<std::size_t>(width), 9);
-    IgnoredFromMaskRow(mask.data(), width, ignored.data());
+    IgnoredFromMaskRow(mask.data(), width, 3, ignored.data());
     std::vector<uint8_t> expected = {0, 0, 0, 1, 0};
     for (int i = 0; i < 30; ++i)
         expected.push_back(i % 2 == 0);

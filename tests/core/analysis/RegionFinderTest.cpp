@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../engine/EngineTestImage.h"
+#include "analysis/BitRows.h"
 #include "analysis/RegionFinder.h"
 
 namespace {
@@ -108,20 +109,41 @@ TestImage mapOf(const Grid& grid, int32_t bytesPerPixel, std::mt19937& rng)
     return map;
 }
 
-// Runs the finder row by row. Checks as it goes that each region is reported
-// while the row below its last one is added (or at the end), and that the
-// finder holds no more labels than a row can need.
-std::vector<Region> streamRegions(TestImage& map, const Grid& grid, bool withIgnored)
+// The grid's rows as bits: set where a pixel is unmatched and, when
+// `withIgnored`, not ignored.
+std::vector<uint64_t> bitsOf(const Grid& grid, bool withIgnored)
 {
+    const std::size_t words = WordsForWidth(grid.width);
+    std::vector<uint64_t> bits(words * static_cast<std::size_t>(grid.height), 0);
+    for (int32_t y = 0; y < grid.height; ++y)
+        for (int32_t x = 0; x < grid.width; ++x)
+            if (grid.counts(x, y) || (!withIgnored && grid.unmatched[static_cast<std::size_t>(y) * grid.width + x]))
+                bits[static_cast<std::size_t>(y) * words + static_cast<std::size_t>(x / 64)] |= uint64_t{1} << (x % 64);
+    return bits;
+}
+
+// Runs the finder row by row, on the map or, when `asBits`, on the grid's
+// bits. Checks as it goes that each region is reported soon after its last
+// row, and that the finder holds no more labels than a row can need.
+std::vector<Region> streamRegions(TestImage& map, const Grid& grid, bool withIgnored, bool asBits = false)
+{
+    const std::vector<uint64_t> bits = bitsOf(grid, withIgnored);
     std::vector<Region> regions;
     int32_t rowsAdded = 0;
     RegionFinder finder(map.width, map.bytesPerPixel, [&](const Region& region) {
-        EXPECT_EQ(rowsAdded, region.y + region.height) << "reported late or early";
+        // A single pixel comes while the row below it is added, a larger
+        // region while the second row below it is, or at the end.
+        const int32_t below = region.y + region.height;
+        EXPECT_GE(rowsAdded, below) << "reported early";
+        EXPECT_LE(rowsAdded, std::min(region.pixels == 1 ? below : below + 1, map.height)) << "reported late";
         regions.push_back(region);
     });
     for (int32_t y = 0; y < map.height; ++y) {
         const uint8_t* ignored = withIgnored ? grid.ignored.data() + static_cast<std::size_t>(y) * grid.width : nullptr;
-        finder.addRow(map.pixel(0, y), ignored);
+        if (asBits)
+            finder.addUnmatchedBits(bits.data() + static_cast<std::size_t>(y) * WordsForWidth(grid.width));
+        else
+            finder.addRow(map.pixel(0, y), ignored);
         ++rowsAdded;
         EXPECT_LE(finder.labelCapacity(), static_cast<std::size_t>(map.width) + 1);
     }
@@ -190,6 +212,8 @@ TEST(RegionFinderTest, ShapesMatchTheFloodFill)
             TestImage map = mapOf(grid, bpp, rng);
             EXPECT_EQ(streamRegions(map, grid, true), expected);
         }
+        TestImage map = mapOf(grid, 1, rng);
+        EXPECT_EQ(streamRegions(map, grid, true, true), expected) << "as bits";
     }
 }
 
@@ -227,6 +251,7 @@ TEST(RegionFinderTest, RandomMapsMatchTheFloodFill)
         TestImage map = mapOf(grid, bpp, rng);
         const std::vector<Region> expected = floodFill(grid);
         EXPECT_EQ(streamRegions(map, grid, withIgnored), expected);
+        EXPECT_EQ(streamRegions(map, grid, withIgnored, true), expected) << "as bits";
         if (!withIgnored) {
             EXPECT_EQ(FindRegions(map.desc()), expected);
         }

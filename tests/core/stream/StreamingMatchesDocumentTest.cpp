@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,25 +14,6 @@
 #include "stream/RowSource.h"
 
 namespace {
-
-// A gradient with some pixels changed a little, some a lot, and a small block
-// moved by one pixel, as real pairs of screenshots differ.
-std::vector<Bgr> Changed(int width, int height, unsigned seed)
-{
-    std::vector<Bgr> pixels = GradientPixels(width, height);
-    std::mt19937 random(seed);
-    for (Bgr& p : pixels) {
-        const unsigned roll = random() % 100;
-        if (roll < 10)
-            p.g = static_cast<uint8_t>(p.g + 1 + random() % 12);
-        else if (roll < 13)
-            p = Bgr{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
-    }
-    for (int y = height / 3; y < height / 2; ++y)
-        for (int x = width / 3; x + 1 < width / 2; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = pixels[static_cast<std::size_t>(y) * width + x + 1];
-    return pixels;
-}
 
 struct PairCase {
     const char* name;
@@ -46,7 +26,7 @@ struct PairCase {
 std::vector<PairCase> Cases()
 {
     const auto gradient = [](int w, int h, BmpOptions o = {}) { return BmpBytes(w, h, GradientPixels(w, h), o); };
-    const auto changed = [](int w, int h, BmpOptions o = {}) { return BmpBytes(w, h, Changed(w, h, 7), o); };
+    const auto changed = [](int w, int h, BmpOptions o = {}) { return BmpBytes(w, h, ChangedPixels(w, h, 7), o); };
     const std::vector<uint8_t> full = gradient(23, 17);
     const std::size_t pixelStart = 54;
     return {
@@ -133,8 +113,8 @@ TEST(StreamingBeyondTheWindowsLimit, PicturesOverTwoGigabytesAreRead)
     TempDir dir;
     // 30000 x 30000 pixels claimed, 2.7 GB of buffer; the file holds two rows.
     const std::string big = dir.write(
-        "big.bmp", BmpBytes(30000, 2, Changed(30000, 2, 3), BmpOptions().withTopDown().withHeightField(-30000)));
-    const std::string small = dir.write("small.bmp", BmpBytes(5, 4, Changed(5, 4, 4)));
+        "big.bmp", BmpBytes(30000, 2, ChangedPixels(30000, 2, 3), BmpOptions().withTopDown().withHeightField(-30000)));
+    const std::string small = dir.write("small.bmp", BmpBytes(5, 4, ChangedPixels(5, 4, 4)));
     EXPECT_EQ(CompareThroughDocument(big, small, {}).failure, "空きメモリ不足");
 
     auto source = BmpRowSource::Open(big);
@@ -144,7 +124,7 @@ TEST(StreamingBeyondTheWindowsLimit, PicturesOverTwoGigabytesAreRead)
     std::vector<uint8_t> block(static_cast<std::size_t>(source->blockBytes(2)));
     const auto top = source->readRows(0, 2, block.data());
     ASSERT_TRUE(top);
-    const std::vector<Bgr> pixels = Changed(30000, 2, 3);
+    const std::vector<Bgr> pixels = ChangedPixels(30000, 2, 3);
     EXPECT_EQ(top->row(1)[3 * 29999 + 2], pixels.back().r);
     ASSERT_TRUE(source->readRows(29998, 2, block.data())); // past the end of the file: zeros
     EXPECT_EQ(std::count(block.begin(), block.end(), 0), static_cast<long>(block.size()));
