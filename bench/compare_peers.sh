@@ -10,7 +10,14 @@
 # of hyperfine runs, and the ratios are taken within one run of this script
 # (the machines are shared and noisy, so compare ratios rather than absolute
 # times). Also measures ortlan-compare's peak memory, with and without the
-# pictures.
+# pictures and with the analysis.
+#
+# The analysis (--json: regions, the tolerance curve and the rest) is timed
+# against the plain count on the pair, and on two more twins of the first
+# image made here: one where every other pixel of every row differs, the rows
+# offset (a checkerboard: one region with a run for every differing pixel),
+# and one where every other pixel of every other row differs (a quarter of
+# the pixels, each a region of its own: millions of tiny regions).
 #
 # usage: bench/compare_peers.sh [options] PAIR_FOLDER
 #   PAIR_FOLDER         holds WxH_A.bmp and WxH_B.bmp pairs
@@ -152,6 +159,32 @@ for size in $sizes; do
   python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); o = int.from_bytes(d[10:14], "little")
 open(sys.argv[2], "wb").write(d[:o] + d[o:].translate(bytes(i ^ 0x80 for i in range(256))))' "$a" "$x"
   qx=$(printf '%q' "$x")
+  # The checkerboard and dotted twins: every other pixel flipped, in every row
+  # (offset by a pixel from row to row) or in every other row.
+  c="$results/${size}_C.bmp"; d="$results/${size}_D.bmp"
+  python3 - "$a" "$c" "$d" <<'TWINS'
+import sys
+data = open(sys.argv[1], "rb").read()
+offset = int.from_bytes(data[10:14], "little")
+width = int.from_bytes(data[18:22], "little", signed=True)
+height = abs(int.from_bytes(data[22:26], "little", signed=True))
+line = (3 * width + 3) // 4 * 4
+flip = bytes(i ^ 0x80 for i in range(256))
+for path, every_row in ((sys.argv[2], True), (sys.argv[3], False)):
+    out = bytearray(data)
+    for y in range(height):
+        if not every_row and y % 2:
+            continue
+        start = offset + y * line
+        row = out[start:start + 3 * width]
+        flipped = row.translate(flip)
+        first = 3 * (y % 2) if every_row else 0
+        for k in range(3):
+            row[first + k::6] = flipped[first + k::6]
+        out[start:start + 3 * width] = row
+    open(path, "wb").write(out)
+TWINS
+  qc=$(printf '%q' "$c"); qd=$(printf '%q' "$d")
   qm=$(printf '%q' "$results/map.bmp"); qk=$(printf '%q' "$results/masked.bmp")
   commands=(
     -n cat "cat $qa $qb"
@@ -161,6 +194,12 @@ open(sys.argv[2], "wb").write(d[:o] + d[o:].translate(bytes(i ^ 0x80 for i in ra
     -n pictures "$qo -s --method exact --map $qm --masked $qk $qa $qb"
     -n exact-unrelated "$qo -s --method exact $qa $qx"
     -n neighbourhood-unrelated "$qo -s --method neighbourhood $qa $qx"
+    -n analysis "$qo --json $qa $qb"
+    -n analysis-neighbourhood "$qo --json --method neighbourhood $qa $qb"
+    -n checkerboard "$qo -s $qa $qc"
+    -n analysis-checkerboard "$qo --json $qa $qc"
+    -n dots "$qo -s $qa $qd"
+    -n analysis-dots "$qo --json $qa $qd"
     -n odiff "$(printf '%q' "$odiff") $qa $qb -t 0"
   )
   [ "$imagemagick" -eq 0 ] || commands+=(-n imagemagick "compare -metric AE $qa $qb null:")
@@ -174,7 +213,10 @@ open(sys.argv[2], "wb").write(d[:o] + d[o:].translate(bytes(i ^ 0x80 for i in ra
   /usr/bin/time -v "$ortlan" -s --method neighbourhood --map "$results/map.bmp" --masked "$results/masked.bmp" \
     "$a" "$b" 2> "$results/$size.time" || true
   grep 'Maximum resident set size' "$results/$size.time" | awk '{print $NF}' > "$results/$size.rss-pictures"
-  rm -f "$x" "$results/map.bmp" "$results/masked.bmp"
+  /usr/bin/time -v "$ortlan" --json --method neighbourhood --map "$results/map.bmp" --map-style three-state \
+    "$a" "$d" > /dev/null 2> "$results/$size.time" || true
+  grep 'Maximum resident set size' "$results/$size.time" | awk '{print $NF}' > "$results/$size.rss-analysis"
+  rm -f "$x" "$c" "$d" "$results/map.bmp" "$results/masked.bmp"
 done
 
 python3 - "$results" $sizes <<'REPORT'
@@ -190,6 +232,19 @@ notes = {
     "pictures": "x exact (exact with --map and --masked)",
     "exact-unrelated": "x exact",
     "neighbourhood-unrelated": "x exact-unrelated",
+    "analysis": "x exact (--json: regions, curve)",
+    "analysis-neighbourhood": "x neighbourhood",
+    "checkerboard": "x exact",
+    "analysis-checkerboard": "x checkerboard",
+    "dots": "x exact",
+    "analysis-dots": "x dots",
+}
+# What each figure is a ratio to, when not to exact.
+bases = {
+    "neighbourhood-unrelated": "exact-unrelated",
+    "analysis-neighbourhood": "neighbourhood",
+    "analysis-checkerboard": "checkerboard",
+    "analysis-dots": "dots",
 }
 print()
 print(f"{'pair':>10} {'command':>24} {'median s':>9} {'min s':>7} {'max s':>7}   ratio")
@@ -199,7 +254,7 @@ for size in sizes:
     exact = median["exact"]
     for r in runs:
         name = r["command"]
-        base = median["exact-unrelated"] if name == "neighbourhood-unrelated" else exact
+        base = median[bases[name]] if name in bases else exact
         ratio = median[name] / base
         if name == "exact":
             note = "1.00 (reference)"
@@ -211,8 +266,10 @@ for size in sizes:
             note = f"exact is {ratio:5.1f} x faster"
         print(f"{size:>10} {name:>24} {median[name]:9.3f} {r['min']:7.3f} {r['max']:7.3f}   {note}")
     w, h = (int(v) for v in size.split("x"))
-    rss = {kind: int(open(f"{folder}/{size}.{kind}").read().strip() or 0) / 1024 for kind in ("rss", "rss-pictures")}
-    print(f"{size:>10} {'peak memory':>24} {rss['rss']:9.1f} MiB, {rss['rss-pictures']:.1f} MiB with both pictures")
+    rss = {kind: int(open(f"{folder}/{size}.{kind}").read().strip() or 0) / 1024
+           for kind in ("rss", "rss-pictures", "rss-analysis")}
+    print(f"{size:>10} {'peak memory':>24} {rss['rss']:9.1f} MiB, {rss['rss-pictures']:.1f} MiB with both pictures, "
+          f"{rss['rss-analysis']:.1f} MiB with the analysis and a three-state map of the dots")
     mpix = round(w * h / 1e6)
     if mpix == 64:
         targets.append((f"{size} exact / cat", exact / median["cat"], 1.0, "<="))
@@ -225,6 +282,10 @@ for size in sizes:
         targets.append((f"{size} unrelated: neighbourhood / exact", median["neighbourhood-unrelated"] / median["exact-unrelated"], 2.0, "<="))
         targets.append((f"{size} peak memory, MiB", rss["rss"], 32.0, "<="))
         targets.append((f"{size} peak memory with both pictures, MiB", rss["rss-pictures"], 32.0, "<="))
+        targets.append((f"{size} analysis / exact", median["analysis"] / exact, 1.3, "<="))
+        targets.append((f"{size} checkerboard: analysis / plain", median["analysis-checkerboard"] / median["checkerboard"], 3.0, "<="))
+        targets.append((f"{size} dots: analysis / plain", median["analysis-dots"] / median["dots"], 3.0, "<="))
+        targets.append((f"{size} peak memory with the analysis, MiB", rss["rss-analysis"], 32.0, "<="))
 if targets:
     print("\nTargets:")
     for name, value, goal, sense in targets:

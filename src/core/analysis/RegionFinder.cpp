@@ -205,6 +205,10 @@ void RegionFinder::findRuns(const uint64_t* bits)
 // Each run of the current row takes the region of the first run above that
 // touches it and merges into it the regions of the others. A run above
 // touches [begin, end) when it covers some pixel from begin - 1 to end.
+//
+// Long stretches of runs belong to one region (a pattern of small pieces
+// joined at their corners, a hatched area): the last root found is kept, and
+// the runs' pixels and extent are added up before they are added to it.
 void RegionFinder::labelRuns()
 {
     m_merged = false;
@@ -212,6 +216,9 @@ void RegionFinder::labelRuns()
     const std::size_t above = m_previous.count;
     std::size_t first = 0;   // the first run above that may touch the current run
     std::size_t visited = 0; // runs above before this one are touched or listed untouched
+    int32_t lastLabel = kFree; // a label of a run above, and its root
+    int32_t lastRoot = kFree;
+    Extent pending;            // of runs not yet added to their root
     for (std::size_t i = 0; i < m_current.count; ++i) {
         const int32_t begin = m_current.begin[i];
         const int32_t end = m_current.end[i];
@@ -222,13 +229,24 @@ void RegionFinder::labelRuns()
         int32_t root = kFree;
         std::size_t k = first;
         for (; k < above && m_previous.begin[k] <= end; ++k) {
-            const int32_t other = find(m_previous.label[k]);
-            root = root == kFree ? other : unite(root, other);
+            const int32_t label = m_previous.label[k];
+            if (label != lastLabel) {
+                lastLabel = label;
+                lastRoot = find(label);
+            }
+            if (root == kFree || root == lastRoot) {
+                root = lastRoot;
+                continue;
+            }
+            flush(pending);
+            root = unite(root, lastRoot);
+            lastLabel = kFree; // roots may have changed
         }
         if (root == kFree)
-            root = newLabel(begin, end);
-        else
-            extend(root, begin, end);
+            root = newLabel();
+        if (root != pending.root)
+            flush(pending);
+        pending.add(root, begin, end);
         m_current.label[i] = root;
         if (k > first) {
             visited = std::max(visited, k);
@@ -236,8 +254,16 @@ void RegionFinder::labelRuns()
             first = k - 1;
         }
     }
+    flush(pending);
     for (; visited < above; ++visited)
         m_untouched.push_back(static_cast<int32_t>(visited));
+}
+
+void RegionFinder::flush(Extent& pending)
+{
+    if (pending.root != kFree)
+        extend(pending.root, pending.left, pending.right + 1, pending.pixels);
+    pending = Extent{};
 }
 
 // After a row in which regions merged: every run of the current row is given
@@ -275,7 +301,8 @@ void RegionFinder::closeUntouched()
     }
 }
 
-int32_t RegionFinder::newLabel(int32_t begin, int32_t end)
+// A region with no pixels yet, on the current row.
+int32_t RegionFinder::newLabel()
 {
     int32_t label;
     if (m_freeLabels.empty()) {
@@ -285,17 +312,17 @@ int32_t RegionFinder::newLabel(int32_t begin, int32_t end)
         label = m_freeLabels.back();
         m_freeLabels.pop_back();
     }
-    m_labels[static_cast<std::size_t>(label)] = Label{label, begin, end - 1, m_row, m_row, end - begin};
+    m_labels[static_cast<std::size_t>(label)] = Label{label, INT32_MAX, -1, m_row, m_row, 0};
     return label;
 }
 
-void RegionFinder::extend(int32_t root, int32_t begin, int32_t end)
+void RegionFinder::extend(int32_t root, int32_t begin, int32_t end, int64_t pixels)
 {
     Label& node = m_labels[static_cast<std::size_t>(root)];
     node.left = std::min(node.left, begin);
     node.right = std::max(node.right, end - 1);
     node.bottom = m_row;
-    node.pixels += end - begin;
+    node.pixels += pixels;
 }
 
 int32_t RegionFinder::find(int32_t label)

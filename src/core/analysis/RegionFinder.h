@@ -91,12 +91,28 @@ private:
 
     void labelPending(const uint64_t* below);
     void reportSinglePixels(const uint64_t* below);
+    // Runs of one region met one after another, added up.
+    struct Extent {
+        int32_t root = -1;
+        int32_t left = INT32_MAX;
+        int32_t right = -1;
+        int64_t pixels = 0;
+        void add(int32_t to, int32_t begin, int32_t end)
+        {
+            root = to;
+            left = begin < left ? begin : left;
+            right = end - 1 > right ? end - 1 : right;
+            pixels += end - begin;
+        }
+    };
+
     void findRuns(const uint64_t* bits);
     void labelRuns();
     void closeFinishedRegions();
     void closeUntouched();
-    int32_t newLabel(int32_t begin, int32_t end);
-    void extend(int32_t root, int32_t begin, int32_t end);
+    int32_t newLabel();
+    void extend(int32_t root, int32_t begin, int32_t end, int64_t pixels);
+    void flush(Extent& pending);
     int32_t find(int32_t label);
     int32_t unite(int32_t a, int32_t b);
     void release(int32_t label);
