@@ -1,7 +1,9 @@
 // Fuzzes ortlan-compare end to end on two fuzzed files: the first input byte
 // picks the method and the options, the next two say where the first file
-// ends; the rest are the two files. Whatever they hold, the command must end
-// with 0, 1 or 2, print a whole report when it compared, and leave either a
+// ends; the rest are the two files. The second file may also serve as the
+// ignore mask, and the map may be asked for in three states. Whatever they
+// hold, the command must end with 0, 1 or 2, print a whole report (eight
+// lines with a mask) or one JSON line when it compared, and leave either a
 // picture the reader loads back or no file at all.
 
 #include <sys/stat.h>
@@ -69,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         (control & 16) != 0 && pair->firstPixels <= kMaxPicturePixels && pair->secondPixels <= kMaxPicturePixels;
     if (pictures)
         args.insert(args.end(), {"--map", map, "--masked", masked});
+    if (pictures && (control & 128))
+        args.insert(args.end(), {"--map-style", "three-state"});
     if (control & 32)
         args.push_back("--json");
+    const bool withMask = (control & 64) != 0;
+    if (withMask)
+        args.insert(args.end(), {"--ignore", pair->second});
     args.insert(args.end(), {pair->first, pair->second});
 
     std::ostringstream out, err;
@@ -79,10 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
               "exit status outside 0, 1 and 2");
     FuzzCheck(status == kExitTrouble || err.str().empty(), "a comparison that went well wrote to stderr");
     FuzzCheck(status != kExitTrouble || !err.str().empty(), "trouble without a message on stderr");
-    if (status != kExitTrouble && !(control & 32)) {
-        const std::string report = out.str();
-        FuzzCheck(std::count(report.begin(), report.end(), '\n') == 7, "the report is not seven lines");
-    }
+    const std::string report = out.str();
+    if (status != kExitTrouble && !(control & 32))
+        FuzzCheck(std::count(report.begin(), report.end(), '\n') == (withMask ? 8 : 7), "the report is not whole");
+    if (status != kExitTrouble && (control & 32))
+        FuzzCheck(std::count(report.begin(), report.end(), '\n') == 1 && report.back() == '\n',
+                  "the JSON is not one line");
     if (pictures) {
         checkPicture(map, status);
         checkPicture(masked, status);

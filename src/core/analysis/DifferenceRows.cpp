@@ -146,6 +146,50 @@ void lowerByOffset(const WindowRows& first, const uint8_t* second, int64_t x0, i
     }
 }
 
+ORTLAN_DIFFERENCE_CLONES
+void bitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits)
+{
+    const std::size_t words = WordsForWidth(width);
+    std::copy(row.nonZero, row.nonZero + words, bits);
+    if (threshold != 0) {
+        for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
+            if (bits[w] == 0)
+                continue;
+            const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
+            alignas(8) uint8_t flags[kPixelsPerWord];
+            for (int64_t i = 0; i < count; ++i)
+                flags[i] = row.values[x + i] > threshold;
+            bits[w] = PackFlags(flags, count);
+        }
+    }
+    if (ignored != nullptr)
+        for (std::size_t w = 0; w < words; ++w)
+            bits[w] &= ~ignored[w];
+}
+
+// Returns the zeros, which the caller adds once.
+ORTLAN_CPU_CLONES("avx2", "default")
+int64_t countRow(HistogramCounts& counts, const DifferenceRow& row, const uint64_t* ignored, int32_t width)
+{
+    int64_t zeros = 0;
+    for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
+        const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
+        uint64_t counted = count == kPixelsPerWord ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        if (ignored != nullptr)
+            counted &= ~ignored[w];
+        const uint64_t differing = row.nonZero[w] & counted;
+        zeros += std::popcount(counted & ~differing);
+        const uint8_t* values = row.values + x;
+        if (std::popcount(differing) > kFewInWord) {
+            for (int64_t i = 0; i < count; ++i)
+                counts[static_cast<std::size_t>(i % kHistogramLanes)][values[i]] += differing >> i & 1;
+            continue;
+        }
+        ForEachBit(&differing, 1, [&](int64_t i) { ++counts[static_cast<std::size_t>(i % kHistogramLanes)][values[i]]; });
+    }
+    return zeros;
+}
+
 } // namespace
 
 void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
@@ -184,26 +228,6 @@ void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_
     }
 }
 
-ORTLAN_DIFFERENCE_CLONES
-void BitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits)
-{
-    const std::size_t words = WordsForWidth(width);
-    std::copy(row.nonZero, row.nonZero + words, bits);
-    if (threshold != 0) {
-        for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
-            if (bits[w] == 0)
-                continue;
-            const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
-            alignas(8) uint8_t flags[kPixelsPerWord];
-            for (int64_t i = 0; i < count; ++i)
-                flags[i] = row.values[x + i] > threshold;
-            bits[w] = PackFlags(flags, count);
-        }
-    }
-    if (ignored != nullptr)
-        for (std::size_t w = 0; w < words; ++w)
-            bits[w] &= ~ignored[w];
-}
 
 // Most differences are 0: those are counted all at once from the bits, and
 // only the others are visited; a word of many takes a branch-free pass.
@@ -212,33 +236,14 @@ void DifferenceHistogram::addRow(const DifferenceRow& row, const uint64_t* ignor
     m_counts[0][0] += countRow(m_counts, row, ignored, width);
 }
 
-// Returns the zeros, which the caller adds once.
-ORTLAN_CPU_CLONES("avx2", "default")
-int64_t DifferenceHistogram::countRow(Counts& counts, const DifferenceRow& row, const uint64_t* ignored,
-                                      int32_t width)
+void BitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits)
 {
-    int64_t zeros = 0;
-    for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
-        const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
-        uint64_t counted = count == kPixelsPerWord ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-        if (ignored != nullptr)
-            counted &= ~ignored[w];
-        const uint64_t differing = row.nonZero[w] & counted;
-        zeros += std::popcount(counted & ~differing);
-        const uint8_t* values = row.values + x;
-        if (std::popcount(differing) > kFewInWord) {
-            for (int64_t i = 0; i < count; ++i)
-                counts[static_cast<std::size_t>(i % kLanes)][values[i]] += differing >> i & 1;
-            continue;
-        }
-        ForEachBit(&differing, 1, [&](int64_t i) { ++counts[static_cast<std::size_t>(i % kLanes)][values[i]]; });
-    }
-    return zeros;
+    bitsAbove(row, width, threshold, ignored, bits);
 }
 
 void DifferenceHistogram::add(const DifferenceHistogram& other)
 {
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
+    for (std::size_t lane = 0; lane < kHistogramLanes; ++lane)
         for (std::size_t value = 0; value < 256; ++value)
             m_counts[lane][value] += other.m_counts[lane][value];
 }

@@ -51,8 +51,12 @@ void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_
 // set in `ignored` (null: none).
 void BitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits);
 
-// Pixels counted by their difference. Several lanes of counts, so that a row
-// of equal values does not wait on one counter; read it through count().
+// Several lanes of counts, so that a row of equal values does not wait on
+// one counter.
+inline constexpr int kHistogramLanes = 4;
+using HistogramCounts = std::array<std::array<int64_t, 256>, kHistogramLanes>;
+
+// Pixels counted by their difference; read it through count().
 class DifferenceHistogram {
 public:
     // Adds `width` differences, leaving out the pixels set in `ignored`
@@ -62,10 +66,7 @@ public:
     int64_t count(int value) const;
 
 private:
-    static constexpr int kLanes = 4;
-    using Counts = std::array<std::array<int64_t, 256>, kLanes>;
-    static int64_t countRow(Counts& counts, const DifferenceRow& row, const uint64_t* ignored, int32_t width);
-    Counts m_counts{};
+    HistogramCounts m_counts{};
 };
 
 // Entry T: the pixels whose difference exceeds T, so those that would be

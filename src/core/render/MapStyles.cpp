@@ -5,10 +5,13 @@
 #include "analysis/BitRows.h"
 #include "platform/CpuClones.h"
 
-// Branch-free per pixel, so that the compiler vectorises the row.
+namespace {
+
+// Branch-free per pixel, so that the compiler vectorises the row. The
+// multiversioned routine stays inside this file; callers see the plain one.
 ORTLAN_CPU_CLONES("avx2", "ssse3", "default")
-void RenderThreeStateRowBgr(const uint8_t* __restrict mapRow, const uint8_t* __restrict firstRow,
-                            const uint8_t* __restrict secondRow, int32_t width, uint8_t* __restrict out)
+void threeStateRow(const uint8_t* __restrict mapRow, const uint8_t* __restrict firstRow,
+                   const uint8_t* __restrict secondRow, int64_t width, uint8_t* __restrict out)
 {
     for (int64_t x = 0; x < width; ++x) {
         const int64_t i = 3 * x;
@@ -20,6 +23,14 @@ void RenderThreeStateRowBgr(const uint8_t* __restrict mapRow, const uint8_t* __r
         out[i + 1] = colour.green;
         out[i + 2] = colour.red;
     }
+}
+
+} // namespace
+
+void RenderThreeStateRowBgr(const uint8_t* mapRow, const uint8_t* firstRow, const uint8_t* secondRow, int32_t width,
+                            uint8_t* out)
+{
+    threeStateRow(mapRow, firstRow, secondRow, width, out);
 }
 
 void PaintIgnoredBgr(const uint8_t* ignored, int32_t width, BgrColour colour, uint8_t* out)
