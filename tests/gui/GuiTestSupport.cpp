@@ -2,13 +2,22 @@
 
 #include <vector>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
 #include "BmpBuilder.h"
+#include "dialogs/COrtlanResult.h"
+#include "view/CMainFrame.h"
+#include "view/COrtlanView.h"
 
 namespace guitest {
 
@@ -128,24 +137,41 @@ void collectMessageBoxes(QObject* owner, std::shared_ptr<QList<SeenBox>> seen)
 
 namespace guitest {
 
-FailingPixelAllocator::FailingPixelAllocator(std::function<bool(std::size_t)> fails) : m_fails(std::move(fails))
+bool sendDrop(QWidget* target, const QList<QUrl>& urls, const QPoint& at)
 {
-    SetPixelAllocator(this);
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
-FailingPixelAllocator::~FailingPixelAllocator()
+void dropFiles(CMainFrame* frame, int pane, const QStringList& paths)
 {
-    SetPixelAllocator(nullptr);
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    const QString before = frame->windowTitle();
+    QVERIFY(sendDrop(frame->pane(pane)->viewport(), urls));
+    // The files load once the drop has returned.
+    QTRY_VERIFY(frame->windowTitle() != before);
 }
 
-uint8_t* FailingPixelAllocator::allocate(std::size_t bytes)
+QString compareWith(CMainFrame* frame, QObject* scope, Qt::Key item)
 {
-    return m_fails(bytes) ? nullptr : SystemPixelAllocator().allocate(bytes);
-}
-
-void FailingPixelAllocator::release(uint8_t* block, std::size_t bytes)
-{
-    SystemPixelAllocator().release(block, bytes);
+    auto text = std::make_shared<QString>();
+    whenModal<COrtlanResult>(scope, [text](COrtlanResult* report) {
+        *text = report->resultEdit()->toPlainText();
+        report->okButton()->click();
+    });
+    if (!activate(frame))
+        return QStringLiteral("(the window did not become active)");
+    chooseMenuItem(frame, Qt::Key_C, item);
+    return *text;
 }
 
 } // namespace guitest

@@ -17,12 +17,12 @@
 #include <functional>
 #include <memory>
 
-#include "store/PixelAllocator.h"
 
 class COrtlanApp;
 class CMainFrame;
 class QFileDialog;
 class QLineEdit;
+class QUrl;
 
 namespace guitest {
 
@@ -109,19 +109,17 @@ void collectMessageBoxes(QObject* owner, std::shared_ptr<QList<SeenBox>> seen);
 
 namespace guitest {
 
-// Refuses the pixel blocks `fails(bytes)` picks, for the life of the object;
-// the others come from the system allocator.
-class FailingPixelAllocator final : public PixelAllocator {
-public:
-    explicit FailingPixelAllocator(std::function<bool(std::size_t bytes)> fails);
-    ~FailingPixelAllocator() override;
-    FailingPixelAllocator(const FailingPixelAllocator&) = delete;
-    FailingPixelAllocator& operator=(const FailingPixelAllocator&) = delete;
-    uint8_t* allocate(std::size_t bytes) override;
-    void release(uint8_t* block, std::size_t bytes) override;
+// Sends a drag of `urls` over `target` and drops it there, as the window
+// system delivers them to the widget under the mouse; true when both the
+// drag and the drop were accepted.
+bool sendDrop(QWidget* target, const QList<QUrl>& urls, const QPoint& at = QPoint(5, 5));
 
-private:
-    std::function<bool(std::size_t)> m_fails;
-};
+// Drops local files on pane 1..4's picture and waits until they are loaded
+// (the title changes).
+void dropFiles(CMainFrame* frame, int pane, const QStringList& paths);
+
+// Runs a compare item of the 比較 menu (its mnemonic) and returns the
+// report's text, closing the report with OK.
+QString compareWith(CMainFrame* frame, QObject* scope, Qt::Key item);
 
 } // namespace guitest

@@ -21,9 +21,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <memory>
 
+#include "FaultInjection.h"
 #include "GuiTestSupport.h"
 #include "app/COrtlanApp.h"
 #include "app/CommandIds.h"
@@ -77,7 +79,7 @@ private slots:
     void eachCompareItemRunsItsMethod();
     void newLoadDisablesResultAndGreysTheLowerPanes();
     void panesScrollOverTheirOwnExtent();
-    void repaintingAPaneNeverRenders();
+    void panesDrawStraightFromTheStore();
     void statusBarPrompts_data();
     void statusBarPrompts();
     void statusBarCommandHidesAndShowsTheBar();
@@ -85,19 +87,19 @@ private slots:
     void editAndReserveKeysDoNothing();
     void aboutBoxShowsIconVersionAndOk();
     void outOfMemoryBoxShowsTheArrowOverTheBusyCursor();
-    void paneWithoutMemoryStaysGreyAndScrolls_data();
-    void paneWithoutMemoryStaysGreyAndScrolls();
+    void panesWhoseBuffersAreGoneTurnGrey_data();
+    void panesWhoseBuffersAreGoneTurnGrey();
     void commandLineFileOpensNoImage();
     void screenshotOfAllFourPanes();
 
 private:
     COrtlanView* pane(int n) const { return m_frame->pane(n); }
     // Loads through a drop on the pane, as the quickest user path.
-    void dropFiles(int paneNumber, const QStringList& paths);
-    bool sendDrop(int paneNumber, const QList<QUrl>& urls);
+    void dropFiles(int paneNumber, const QStringList& paths) { guitest::dropFiles(m_frame, paneNumber, paths); }
+    bool sendDrop(int paneNumber, const QList<QUrl>& urls) { return guitest::sendDrop(pane(paneNumber)->viewport(), urls); }
     void openThroughDialog(Qt::Key item, const QString& path);
     // Runs a compare item of the 比較 menu and returns the report's text.
-    QString compareWith(Qt::Key item);
+    QString compareWith(Qt::Key item) { return guitest::compareWith(m_frame, m_scope, item); }
     QString compareExactly() { return compareWith(Qt::Key_C); }
 
     std::unique_ptr<COrtlanApp> m_app;
@@ -130,31 +132,6 @@ void MainWindowTest::cleanup()
     QVERIFY2(!fired, "a modal dialog was left open and had to be closed by the watchdog");
 }
 
-bool MainWindowTest::sendDrop(int paneNumber, const QList<QUrl>& urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    QWidget* target = pane(paneNumber)->viewport();
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
-void MainWindowTest::dropFiles(int paneNumber, const QStringList& paths)
-{
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    const QString before = m_frame->windowTitle();
-    QVERIFY(sendDrop(paneNumber, urls));
-    // The files load once the drop has returned.
-    QTRY_VERIFY(m_frame->windowTitle() != before);
-}
 
 void MainWindowTest::openThroughDialog(Qt::Key item, const QString& path)
 {
@@ -172,19 +149,6 @@ void MainWindowTest::openThroughDialog(Qt::Key item, const QString& path)
                                        QStringLiteral("全て(*.*)")}));
     // Qt's own Japanese texts are loaded.
     QVERIFY2(sawButtons->contains(QStringLiteral("キャンセル")), qPrintable(sawButtons->join(u',')));
-}
-
-QString MainWindowTest::compareWith(Qt::Key item)
-{
-    auto text = std::make_shared<QString>();
-    whenModal<COrtlanResult>(m_scope, [text](COrtlanResult* report) {
-        *text = report->resultEdit()->toPlainText();
-        report->okButton()->click();
-    });
-    if (!activate(m_frame))
-        return QStringLiteral("(the window did not become active)");
-    chooseMenuItem(m_frame, Qt::Key_C, item);
-    return *text;
 }
 
 void MainWindowTest::startsUntitledWithGreyedMenusAndReady()
@@ -226,8 +190,12 @@ void MainWindowTest::menuTextsAreExact_data()
     QTest::newRow("ファイル") << 0
                           << QStringList{"開く...\tCtrl+O(&O)", "開く2\t(&2)", "", "設定\t(&S)", "",
                                          "アプリケーションの終了(&X)"};
-    QTest::newRow("比較") << 1 << QStringList{"単純比較(&C)", "あいまい比較1(&1)", "あいまい比較2(&2)", "", "結果(&R)"};
-    QTest::newRow("表示") << 2 << QStringList{"ステータス バー(&S)"};
+    QTest::newRow("比較") << 1
+                        << QStringList{"単純比較(&C)", "あいまい比較1(&1)", "あいまい比較2(&2)", "", "結果(&R)", "",
+                                       "次の相違\tF8(&N)", "前の相違\tShift+F8(&P)"};
+    QTest::newRow("表示") << 2
+                        << QStringList{"ステータス バー(&S)", "", "拡大\tCtrl++(&I)", "縮小\tCtrl+-(&O)",
+                                       "等倍\tCtrl+0(&A)", "全体表示\tCtrl+9(&F)", "スクロール連動(&L)"};
     QTest::newRow("Reserve") << 3
                              << QStringList{"編集(&E)", "新規作成\tCtrl+N(&N)", "上書き保存\tCtrl+S(&S)",
                                             "名前を付けて保存(&A)...", "", "印刷...\tCtrl+P(&P)",
@@ -528,19 +496,19 @@ void MainWindowTest::panesScrollOverTheirOwnExtent()
     QCOMPARE(widgetPixel(first->viewport(), lastX, 0), rgb(gradient(299, 0)));
 }
 
-void MainWindowTest::repaintingAPaneNeverRenders()
+void MainWindowTest::panesDrawStraightFromTheStore()
 {
-    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 300, 200, gradient)});
-    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 300, 200, gradient)});
+    // No pane keeps a picture of its own: a byte changed in the store's
+    // buffer shows at the next paint, in the pane and in the masked pane.
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 30, 20, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 30, 20, gradient)});
     compareExactly();
-    const long long renders = PaneRenderCount();
-    for (int n = 1; n <= 4; ++n) {
-        pane(n)->horizontalScrollBar()->setValue(40);
-        pane(n)->verticalScrollBar()->setValue(30);
-        pane(n)->viewport()->repaint();
-        pane(n)->viewport()->grab();
-    }
-    QCOMPARE(PaneRenderCount(), renders);
+    uint8_t* pixel = ImageStore.pixels[SLOT_FIRST] + 3 * (5 * 30 + 7);
+    pixel[0] = 11; // blue
+    pixel[1] = 22; // green
+    pixel[2] = 33; // red
+    QCOMPARE(widgetPixel(pane(1)->viewport(), 7, 5), QColor(33, 22, 11));
+    QCOMPARE(widgetPixel(pane(4)->viewport(), 7, 5), QColor(33, 22, 11));
 }
 
 void MainWindowTest::statusBarPrompts_data()
@@ -652,7 +620,7 @@ void MainWindowTest::aboutBoxShowsIconVersionAndOk()
 void MainWindowTest::outOfMemoryBoxShowsTheArrowOverTheBusyCursor()
 {
     // The map of a 4 x 3 and a 3 x 4 image is 3 x 3: its 27 bytes cannot be had.
-    FailingPixelAllocator failing([](std::size_t bytes) { return bytes == 27; });
+    FailingAllocator failing([](int, std::size_t bytes) { return bytes == 27; });
     auto seen = std::make_shared<QList<SeenBox>>();
     collectMessageBoxes(m_scope, seen);
     dropFiles(1, {writeBmp(*m_dir, "first.bmp", 4, 3, gradient)});
@@ -664,34 +632,68 @@ void MainWindowTest::outOfMemoryBoxShowsTheArrowOverTheBusyCursor()
     QVERIFY(!m_frame->menus().compare->menuAction()->isEnabled());
 }
 
-void MainWindowTest::paneWithoutMemoryStaysGreyAndScrolls_data()
+void MainWindowTest::panesWhoseBuffersAreGoneTurnGrey_data()
 {
-    QTest::addColumn<int>("paneNumber");
-    // Pane 1's image is made at the load, pane 3's at the comparison.
-    QTest::newRow("pane 1") << 1;
-    QTest::newRow("pane 3") << 3;
+    QTest::addColumn<bool>("readError");
+    QTest::newRow("refused for memory") << false;
+    QTest::newRow("abandoned by a read error") << true;
 }
 
-void MainWindowTest::paneWithoutMemoryStaysGreyAndScrolls()
+void MainWindowTest::panesWhoseBuffersAreGoneTurnGrey()
 {
-    QFETCH(int, paneNumber);
-    // The pane images of 40 x 30 pixels (4800 bytes) cannot be had; the
-    // second image is wider, so the other panes' images are larger.
-    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 41, 30, gradient)});
+    QFETCH(bool, readError);
+    dropFiles(1, {writeBmp(*m_dir, "first.bmp", 40, 30, gradient)});
+    dropFiles(2, {writeBmp(*m_dir, "second.bmp", 40, 30, gradientWithHole)});
+    compareExactly();
+    const QString again = writeBmp(*m_dir, "again.bmp", 40, 30, gradient);
+    auto seen = std::make_shared<QList<SeenBox>>();
+    collectMessageBoxes(m_scope, seen);
     {
-        FailingPixelAllocator failing([](std::size_t bytes) { return bytes == 4800; });
-        dropFiles(1, {writeBmp(*m_dir, "first.bmp", 40, 30, gradient)});
-        if (paneNumber == 3)
-            compareExactly();
+        // The new first image's buffer cannot be had, or its first row
+        // cannot be read: either way slot 1's buffer is gone, and no new
+        // snapshot is taken.
+        FailingAllocator noMemory([readError](int index, std::size_t) { return !readError && index == 0; });
+        FaultyFileOpener badRead([readError](const std::string& kind, int index) {
+            return readError && kind == "read" && index == 2;
+        });
+        QVERIFY(sendDrop(1, {QUrl::fromLocalFile(again)}));
+        QTRY_COMPARE(seen->size(), 1);
     }
-    const OffscreenCache& cache =
-        paneNumber == 1 ? COrtlanView1::offscreenCache : COrtlanView3::offscreenCache;
-    QVERIFY(cache.allocationFailed());
-    QCOMPARE(pane(paneNumber)->scrollExtent(), QSize(40, 30));
-    const QImage shown = pane(paneNumber)->viewport()->grab().toImage();
-    QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), kGrey);
-    // The other panes are not affected.
-    QCOMPARE(widgetPixel(pane(2)->viewport(), 1, 1), rgb(gradient(1, 1)));
+    QCOMPARE(ImageStore.pixels[SLOT_FIRST], nullptr);
+    QCOMPARE(seen->at(0).icon, int(QMessageBox::Warning));
+    QVERIFY(activate(m_frame));
+
+    // Panes 1 and 4 are drawn from the first image: grey, with the scroll
+    // range they had. Panes 2 and 3 are not affected.
+    for (int n : {1, 4}) {
+        QCOMPARE(pane(n)->scrollExtent(), QSize(40, 30));
+        const QImage shown = pane(n)->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(1, 1), kGrey);
+        QCOMPARE(shown.pixelColor(39, 29), kGrey);
+    }
+    QCOMPARE(widgetPixel(pane(2)->viewport(), 3, 2), rgb(gradient(3, 2)));
+    QCOMPARE(widgetPixel(pane(3)->viewport(), 1, 1), QColor(0, 0, 0));
+
+    // Nothing reads the released buffer (the sanitizer build runs this too):
+    // repaint, scroll, zoom, hover and step through the differences in
+    // every pane.
+    for (int n = 1; n <= 4; ++n) {
+        QWidget* viewport = pane(n)->viewport();
+        pane(n)->setFocus();
+        viewport->repaint();
+        pane(n)->horizontalScrollBar()->setValue(3);
+        QWheelEvent wheel(QPointF(4, 4), viewport->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QTest::mouseMove(viewport, QPoint(2, 1));
+        QTRY_VERIFY(!m_frame->readoutPane()->text().isEmpty());
+        QVERIFY2(m_frame->readoutPane()->text().contains(QStringLiteral("1: —")),
+                 qPrintable(m_frame->readoutPane()->text()));
+        QTest::keyClick(m_frame, Qt::Key_F8);
+        viewport->grab();
+    }
+    QCOMPARE(m_frame->zoom().log2, 4);
+    QVERIFY(m_frame->messagePane()->text().startsWith(QStringLiteral("相違 1 / 1  (1, 1)  1x1")));
 }
 
 void MainWindowTest::commandLineFileOpensNoImage()

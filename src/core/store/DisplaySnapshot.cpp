@@ -19,3 +19,11 @@ void TakeSnapshot()
     }
     DisplaySnapshot.compared = 0;
 }
+
+bool SnapshotSlotIsLive(int slot)
+{
+    const DisplaySnapshotState& s = DisplaySnapshot;
+    return s.state[slot] == SLOT_LOADED && s.pixels[slot] != nullptr && s.pixels[slot] == ImageStore.pixels[slot] &&
+           s.width[slot] == ImageStore.width[slot] && s.height[slot] == ImageStore.height[slot] &&
+           s.rowBytes[slot] == ImageStore.rowBytes[slot] && s.bytesPerPixel[slot] == ImageStore.bytesPerPixel[slot];
+}

@@ -29,6 +29,12 @@ extern DisplaySnapshotState DisplaySnapshot;
 // does this when it is constructed.
 void ClearSnapshot();
 
+// True when the snapshot's slot names a buffer that the store still holds
+// with the same geometry. A load refused for memory or abandoned by a read
+// error releases the slot's buffer without a new snapshot: the snapshot's
+// address then names freed memory, and nothing may read through it.
+bool SnapshotSlotIsLive(int slot);
+
 // Copies the slot descriptions (addresses, not pixels) from the store and
 // sets compared to 0. Taken after every successful load.
 void TakeSnapshot();

@@ -102,6 +102,14 @@ void COrtlanApp::connectCommands()
         {ID_APP_ABOUT, [this] { OnAppAbout(); }},
         {ID_NEXT_PANE, [&frame] { frame.ActivateNextPane(true); }},
         {ID_PREV_PANE, [&frame] { frame.ActivateNextPane(false); }},
+        {ID_VIEW_ZOOM_IN, [&frame] { frame.ZoomIn(); }},
+        {ID_VIEW_ZOOM_OUT, [&frame] { frame.ZoomOut(); }},
+        {ID_VIEW_ZOOM_ACTUAL, [&frame] { frame.ZoomActualSize(); }},
+        {ID_VIEW_ZOOM_FIT, [&frame] { frame.ZoomToFit(); }},
+        {ID_VIEW_LINK_SCROLLING,
+         [&frame] { frame.SetLinkedScrolling(frame.commandAction(ID_VIEW_LINK_SCROLLING)->isChecked()); }},
+        {ID_COMPARE_NEXT_DIFFERENCE, [&frame] { frame.StepDifference(true); }},
+        {ID_COMPARE_PREV_DIFFERENCE, [&frame] { frame.StepDifference(false); }},
     };
     for (const auto& [id, handler] : handlers) {
         QObject::connect(frame.commandAction(id), &QAction::triggered, &frame, [&frame, handler = handler] {

@@ -1,6 +1,6 @@
 #pragma once
 // The command ids of the menu and the keys. The program's own commands are
-// 32771 to 32776; the others keep the numbers of the standard commands they
+// 32771 and up; the others keep the numbers of the standard commands they
 // stand for, so that one table can name every command.
 
 enum CommandId : int {
@@ -10,6 +10,14 @@ enum CommandId : int {
     ID_COMPARE_SIMPLE = 32774,
     ID_COMPARE_FUZZY1 = 32775,
     ID_COMPARE_FUZZY2 = 32776,
+    // Finding the differences: zoom, linked scrolling, stepping through them.
+    ID_VIEW_ZOOM_IN = 32777,
+    ID_VIEW_ZOOM_OUT = 32778,
+    ID_VIEW_ZOOM_ACTUAL = 32779,
+    ID_VIEW_ZOOM_FIT = 32780,
+    ID_VIEW_LINK_SCROLLING = 32781,
+    ID_COMPARE_NEXT_DIFFERENCE = 32782,
+    ID_COMPARE_PREV_DIFFERENCE = 32783,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

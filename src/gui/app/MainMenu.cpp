@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <utility>
 
 #include "app/CommandIds.h"
 #include "app/Strings.h"
@@ -58,18 +59,23 @@ QAction* MainMenu::action(int id) const
 
 QString CommandPrompt(int id)
 {
-    switch (id) {
-    case ID_FILE_OPEN:
-        return QString::fromUtf8(ui::kPromptOpen);
-    case ID_APP_EXIT:
-        return QString::fromUtf8(ui::kPromptExit);
-    case ID_VIEW_STATUS_BAR:
-        return QString::fromUtf8(ui::kPromptStatusBar);
-    case ID_APP_ABOUT:
-        return QString::fromUtf8(ui::kPromptAbout);
-    default:
-        return QString();
-    }
+    static const std::pair<int, const char*> prompts[] = {
+        {ID_FILE_OPEN, ui::kPromptOpen},
+        {ID_APP_EXIT, ui::kPromptExit},
+        {ID_VIEW_STATUS_BAR, ui::kPromptStatusBar},
+        {ID_APP_ABOUT, ui::kPromptAbout},
+        {ID_VIEW_ZOOM_IN, ui::kPromptZoomIn},
+        {ID_VIEW_ZOOM_OUT, ui::kPromptZoomOut},
+        {ID_VIEW_ZOOM_ACTUAL, ui::kPromptZoomActual},
+        {ID_VIEW_ZOOM_FIT, ui::kPromptZoomFit},
+        {ID_VIEW_LINK_SCROLLING, ui::kPromptLinkScrolling},
+        {ID_COMPARE_NEXT_DIFFERENCE, ui::kPromptNextDifference},
+        {ID_COMPARE_PREV_DIFFERENCE, ui::kPromptPrevDifference},
+    };
+    for (const auto& [command, prompt] : prompts)
+        if (command == id)
+            return QString::fromUtf8(prompt);
+    return QString();
 }
 
 MainMenu BuildMainMenu(QMenuBar* bar, QWidget* window)
@@ -87,9 +93,18 @@ MainMenu BuildMainMenu(QMenuBar* bar, QWidget* window)
                              {ui::kItemCompareFuzzy1, ID_COMPARE_FUZZY1},
                              {ui::kItemCompareFuzzy2, ID_COMPARE_FUZZY2},
                              {nullptr, kSeparator},
-                             {ui::kItemCompareResult, ID_COMPARE_RESULT}});
+                             {ui::kItemCompareResult, ID_COMPARE_RESULT},
+                             {nullptr, kSeparator},
+                             {ui::kItemNextDifference, ID_COMPARE_NEXT_DIFFERENCE},
+                             {ui::kItemPrevDifference, ID_COMPARE_PREV_DIFFERENCE}});
     menu.view = addPopup(menu, bar->addMenu(QString::fromUtf8(ui::kMenuView)),
-                         {{ui::kItemStatusBar, ID_VIEW_STATUS_BAR}});
+                         {{ui::kItemStatusBar, ID_VIEW_STATUS_BAR},
+                          {nullptr, kSeparator},
+                          {ui::kItemZoomIn, ID_VIEW_ZOOM_IN},
+                          {ui::kItemZoomOut, ID_VIEW_ZOOM_OUT},
+                          {ui::kItemZoomActual, ID_VIEW_ZOOM_ACTUAL},
+                          {ui::kItemZoomFit, ID_VIEW_ZOOM_FIT},
+                          {ui::kItemLinkScrolling, ID_VIEW_LINK_SCROLLING}});
     menu.reserve = bar->addMenu(QString::fromUtf8(ui::kMenuReserve));
     menu.edit = addPopup(menu, menu.reserve->addMenu(QString::fromUtf8(ui::kMenuEdit)),
                          {{ui::kItemUndo, ID_EDIT_UNDO},
@@ -110,6 +125,14 @@ MainMenu BuildMainMenu(QMenuBar* bar, QWidget* window)
 
     menu.action(ID_FILE_OPEN)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     menu.action(ID_VIEW_STATUS_BAR)->setCheckable(true);
+    menu.action(ID_VIEW_ZOOM_IN)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    menu.action(ID_VIEW_ZOOM_OUT)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    menu.action(ID_VIEW_ZOOM_ACTUAL)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    menu.action(ID_VIEW_ZOOM_FIT)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
+    menu.action(ID_VIEW_LINK_SCROLLING)->setCheckable(true);
+    menu.action(ID_COMPARE_NEXT_DIFFERENCE)->setShortcut(QKeySequence(Qt::Key_F8));
+    menu.action(ID_COMPARE_PREV_DIFFERENCE)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
 
     addKeyCommand(menu, window, ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)});
     addKeyCommand(menu, window, ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)});

@@ -7,6 +7,7 @@ MenuState ComputeMenuState(const COrtlanDoc& doc, bool compareMenuEnabled, bool 
     MenuState state;
     state.compareEnabled = compareMenuEnabled;
     state.resultEnabled = doc.OnUpdateCompareResult();
+    state.differencesEnabled = state.resultEnabled;
     state.reserveEnabled = false;
     state.statusBarChecked = statusBarShown;
     return state;

@@ -8,6 +8,7 @@ class COrtlanDoc;
 struct MenuState {
     bool compareEnabled = false;  // the 比較 popup: from the first prepared map on
     bool resultEnabled = false;   // 結果: exactly while the document holds a comparison
+    bool differencesEnabled = false; // 次の相違, 前の相違: exactly when 結果 is
     bool reserveEnabled = false;  // the Reserve popup: never
     bool statusBarChecked = true; // ステータス バー: while the bar is shown
 

@@ -8,5 +8,6 @@ class QWidget;
 // arrow shows over the box and the busy cursor comes back after it.
 void ShowWarningBox(QWidget* parent, const QString& text);
 
-// The same with the critical icon, for failed file operations.
+// The same with the critical icon, for a document named on the command line
+// that cannot be opened.
 void ShowErrorBox(QWidget* parent, const QString& text);

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QStringList>
 
@@ -20,11 +21,27 @@
 void QtPlatform::messageBox(const std::string& text)
 {
     ShowWarningBox(m_frame, QString::fromStdString(text));
+    repaintPanesAfterFailedLoad();
 }
 
 void QtPlatform::reportFileError(const std::string& text)
 {
-    ShowErrorBox(m_frame, QString::fromStdString(text));
+    ShowWarningBox(m_frame, QString::fromStdString(text));
+    repaintPanesAfterFailedLoad();
+}
+
+void QtPlatform::repaintPanesAfterFailedLoad()
+{
+    // A load that failed after releasing its slot's buffer takes no new
+    // snapshot and refreshes nothing: the panes drawn from that buffer have
+    // to turn grey all the same.
+    if (m_frame)
+        m_frame->RepaintPanes();
+}
+
+void QtPlatform::rememberFolderOf(const QString& path)
+{
+    m_lastFolder = QFileInfo(path).absolutePath();
 }
 
 void QtPlatform::beginWaitCursor()
@@ -45,14 +62,20 @@ void QtPlatform::enableCompareMenu()
 
 void QtPlatform::setTitle(const std::string& title)
 {
+    // The title is the path of the file just loaded.
+    const QString path = QFile::decodeName(QByteArray::fromStdString(title));
+    rememberFolderOf(path);
     if (m_frame)
-        m_frame->SetTitle(QFile::decodeName(QByteArray::fromStdString(title)));
+        m_frame->SetTitle(path);
 }
 
 std::optional<std::string> QtPlatform::chooseFileToOpen()
 {
     QFileDialog dialog(m_frame);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Where the last image came from, as desktop dialogs remember it.
+    if (!m_lastFolder.isEmpty())
+        dialog.setDirectory(m_lastFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QString::fromUtf8(ui::kFilterBitmap), QString::fromUtf8(ui::kFilterAll)});
@@ -76,6 +99,7 @@ std::optional<std::string> QtPlatform::chooseFileToOpen()
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
+    rememberFolderOf(files.front());
     return QFile::encodeName(files.front()).toStdString();
 }
 

@@ -2,6 +2,8 @@
 // The document's surroundings in the desktop application: message boxes, the
 // busy cursor, dialogs, the caption, the menu and the panes of the main frame.
 
+#include <QString>
+
 #include "platform/PaneRefresh.h"
 #include "platform/Platform.h"
 
@@ -28,5 +30,10 @@ public:
     void updateAllViews() override;
 
 private:
+    void repaintPanesAfterFailedLoad();
+    // The open dialog starts in the folder of the last image chosen or loaded.
+    void rememberFolderOf(const QString& path);
+
     CMainFrame* m_frame = nullptr;
+    QString m_lastFolder;
 };

@@ -35,6 +35,13 @@ inline constexpr char kItemCompareFuzzy1[] = "あいまい比較1(&1)";
 inline constexpr char kItemCompareFuzzy2[] = "あいまい比較2(&2)";
 inline constexpr char kItemCompareResult[] = "結果(&R)";
 inline constexpr char kItemStatusBar[] = "ステータス バー(&S)";
+inline constexpr char kItemZoomIn[] = "拡大\tCtrl++(&I)";
+inline constexpr char kItemZoomOut[] = "縮小\tCtrl+-(&O)";
+inline constexpr char kItemZoomActual[] = "等倍\tCtrl+0(&A)";
+inline constexpr char kItemZoomFit[] = "全体表示\tCtrl+9(&F)";
+inline constexpr char kItemLinkScrolling[] = "スクロール連動(&L)";
+inline constexpr char kItemNextDifference[] = "次の相違\tF8(&N)";
+inline constexpr char kItemPrevDifference[] = "前の相違\tShift+F8(&P)";
 inline constexpr char kItemUndo[] = "元に戻す\tCtrl+Z(&U)";
 inline constexpr char kItemCut[] = "切り取り\tCtrl+X(&T)";
 inline constexpr char kItemCopy[] = "コピー\tCtrl+C(&C)";
@@ -52,6 +59,13 @@ inline constexpr char kPromptOpen[] = "既存のファイルを開く";
 inline constexpr char kPromptExit[] = "アプリケーションを終了し、ファイルの保存を指示";
 inline constexpr char kPromptStatusBar[] = "ステータス バーの 表示/非表示";
 inline constexpr char kPromptAbout[] = "プログラム情報、バージョン、著作権を表示します。";
+inline constexpr char kPromptZoomIn[] = "4 つの枠を 2 倍に拡大します";
+inline constexpr char kPromptZoomOut[] = "4 つの枠を 2 分の 1 に縮小します";
+inline constexpr char kPromptZoomActual[] = "画像の 1 画素を画面の 1 ドットで表示します";
+inline constexpr char kPromptZoomFit[] = "最も大きい画像がその枠に収まる倍率にします";
+inline constexpr char kPromptLinkScrolling[] = "1 つの枠をスクロールすると、ほかの枠も同じ位置に移ります";
+inline constexpr char kPromptNextDifference[] = "次の不一致の箇所を 4 つの枠に表示します";
+inline constexpr char kPromptPrevDifference[] = "前の不一致の箇所を 4 つの枠に表示します";
 
 // The open-file dialog.
 inline constexpr char kFilterBitmap[] = "bitmap files(*.bmp)";
@@ -77,8 +91,21 @@ inline constexpr char kEnterIntegerBetween[] = "Please enter an integer between 
 // The result report dialog.
 inline constexpr char kResultCaption[] = "比較結果";
 
-// A pane whose offscreen image could not be allocated says so in its corner.
-inline constexpr char kPaneNoMemory[] = "表示用のメモリを確保できません";
+// The status bar's zoom pane: the zoom in percent, e.g. "100%" or "6.25%".
+inline constexpr char kZoomPercent[] = "%1%";
+
+// The pixel readout: the image position, both images' values (red, green,
+// blue) and the map's verdict; the dash where an image or the map does not
+// reach.
+inline constexpr char kReadout[] = "(%1, %2)  1: %3  2: %4  %5";
+inline constexpr char kReadoutNone[] = "—";
+inline constexpr char kReadoutMatched[] = "一致";
+inline constexpr char kReadoutUnmatched[] = "不一致";
+
+// Stepping through the differences: the region's number, how many there are,
+// its top-left corner and its size; or that there are none.
+inline constexpr char kDifferenceAt[] = "相違 %1 / %2  (%3, %4)  %5x%6";
+inline constexpr char kNoDifference[] = "相違なし";
 
 // A file named on the command line that cannot be opened.
 inline constexpr char kFailedToOpenDocument[] = "Failed to open document.";

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -23,6 +25,8 @@
 #include "view/COrtlanView3.h"
 #include "view/COrtlanView4.h"
 #include "view/KeyLockState.h"
+#include "view/OffscreenCache.h"
+#include "view/PixelReadout.h"
 #include "view/StaticSplitter.h"
 
 namespace {
@@ -32,9 +36,27 @@ constexpr int kMinimumTrack = 16;
 // How often the lock keys are looked at while the window is open.
 constexpr int kKeyLockPollMs = 250;
 
+// The zoom as the status bar shows it: "100%", "6.25%", "3200%".
+QString zoomText(PaneZoom zoom)
+{
+    return QString::fromUtf8(ui::kZoomPercent).arg(QString::number(100.0 * zoom.factor(), 'g', 10));
+}
+
+// A status-bar pane of its own after the others, sunken like them.
+QLabel* addStatusPane(QStatusBar* bar, const QString& name, const QString& widest)
+{
+    auto* label = new QLabel(bar);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 12);
+    bar->addPermanentWidget(label);
+    return label;
+}
+
 } // namespace
 
-CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent) : QMainWindow(parent), m_document(document)
+CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent)
+    : QMainWindow(parent), m_document(document), m_idleText(QString::fromUtf8(ui::kReady))
 {
     PreCreateWindow();
     m_menu = BuildMainMenu(menuBar(), this);
@@ -73,10 +95,7 @@ void CMainFrame::OnCreateClient(int clientWidth, int clientHeight)
                new COrtlanView4(m_document)};
     for (int i = 0; i < 4; ++i) {
         m_wndSplitter->CreateView(i / 2, i % 2, m_panes[static_cast<std::size_t>(i)]);
-        connect(m_panes[static_cast<std::size_t>(i)], &COrtlanView::activated, this,
-                [this, i] { m_activePane = i; });
-        connect(m_panes[static_cast<std::size_t>(i)], &COrtlanView::filesDropped, this,
-                &CMainFrame::UpdateMenuState);
+        connectPane(i);
     }
     m_wndSplitter->SetColumnInfo(0, clientWidth / 2, kMinimumTrack);
     m_wndSplitter->SetColumnInfo(1, 0, kMinimumTrack);
@@ -84,15 +103,37 @@ void CMainFrame::OnCreateClient(int clientWidth, int clientHeight)
     m_wndSplitter->SetRowInfo(1, 0, kMinimumTrack);
     m_wndSplitter->RecalcLayout();
     setCentralWidget(m_wndSplitter);
+    setActivePane(0);
     m_panes[0]->setFocus(Qt::OtherFocusReason);
 }
 
+void CMainFrame::connectPane(int index)
+{
+    COrtlanView* view = m_panes.at(static_cast<std::size_t>(index));
+    connect(view, &COrtlanView::activated, this, [this, index] { setActivePane(index); });
+    connect(view, &COrtlanView::filesDropped, this, &CMainFrame::UpdateMenuState);
+    connect(view, &COrtlanView::hovered, this,
+            [this](qint64 x, qint64 y) { m_readoutPane->setText(PixelReadoutText(x, y)); });
+    connect(view, &COrtlanView::hoverLeft, this, [this] { m_readoutPane->clear(); });
+    connect(view, &COrtlanView::zoomWheel, this, [this](COrtlanView* pane, int steps, const QPointF& anchor) {
+        setZoom(m_zoom.log2 + steps, pane, anchor);
+    });
+    for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this, view] { followScroll(view); });
+}
+
+void CMainFrame::setActivePane(int index)
+{
+    m_activePane = index;
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        m_panes[i]->setActive(static_cast<int>(i) == index);
+}
 void CMainFrame::OnCreate()
 {
     m_wndStatusBar = statusBar();
     // The message pane is a permanent label, so that the idle text is never
     // a temporary message that a menu prompt could wipe out.
-    m_messagePane = new QLabel(QString::fromUtf8(ui::kReady), m_wndStatusBar);
+    m_messagePane = new QLabel(m_idleText, m_wndStatusBar);
     m_messagePane->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(m_messagePane, 1);
     int position = 0;
@@ -105,6 +146,11 @@ void CMainFrame::OnCreate()
         m_wndStatusBar->addPermanentWidget(label);
         m_indicators.at(static_cast<std::size_t>(position++)) = label;
     }
+    m_zoomPane = addStatusPane(m_wndStatusBar, QStringLiteral("zoomPane"), QStringLiteral("3200%"));
+    m_zoomPane->setAlignment(Qt::AlignCenter);
+    m_zoomPane->setText(zoomText(m_zoom));
+    m_readoutPane = addStatusPane(m_wndStatusBar, QStringLiteral("readoutPane"),
+                                  PixelReadoutText(99999, 99999) + QStringLiteral("255,255,255255,255,255"));
     // Where the platform can tell the lock keys' state, follow it; elsewhere
     // the indicators stay blank.
     if (QueryKeyLocks()) {
@@ -154,6 +200,8 @@ void CMainFrame::UpdateMenuState()
         popup->menuAction()->setEnabled(enabled);
     }
     commandAction(ID_COMPARE_RESULT)->setEnabled(state.resultEnabled);
+    commandAction(ID_COMPARE_NEXT_DIFFERENCE)->setEnabled(state.differencesEnabled);
+    commandAction(ID_COMPARE_PREV_DIFFERENCE)->setEnabled(state.differencesEnabled);
     commandAction(ID_VIEW_STATUS_BAR)->setChecked(state.statusBarChecked);
 }
 
@@ -161,6 +209,16 @@ void CMainFrame::UpdateAllViews()
 {
     for (COrtlanView* view : m_panes)
         view->OnUpdate();
+    if (m_shownGeneration != PictureGeneration()) {
+        m_shownGeneration = PictureGeneration();
+        forgetDifferences();
+    }
+}
+
+void CMainFrame::RepaintPanes()
+{
+    for (COrtlanView* view : m_panes)
+        view->viewport()->update();
 }
 
 void CMainFrame::OnBarCheck()
@@ -172,8 +230,119 @@ void CMainFrame::OnBarCheck()
 void CMainFrame::ActivateNextPane(bool forward)
 {
     const int count = static_cast<int>(m_panes.size());
-    m_activePane = (m_activePane + (forward ? 1 : count - 1)) % count;
+    setActivePane((m_activePane + (forward ? 1 : count - 1)) % count);
     m_panes[static_cast<std::size_t>(m_activePane)]->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::ZoomIn()
+{
+    setZoom(m_zoom.log2 + 1, nullptr, {});
+}
+
+void CMainFrame::ZoomOut()
+{
+    setZoom(m_zoom.log2 - 1, nullptr, {});
+}
+
+void CMainFrame::ZoomActualSize()
+{
+    setZoom(0, nullptr, {});
+}
+
+void CMainFrame::ZoomToFit()
+{
+    // The pane of the largest picture decides; with none, 1:1.
+    COrtlanView* largest = nullptr;
+    int64_t largestArea = -1;
+    for (COrtlanView* view : m_panes) {
+        const QSize extent = view->scrollExtent();
+        const int64_t area = int64_t{extent.width()} * extent.height();
+        if (view->hasExtent() && area > largestArea) {
+            largest = view;
+            largestArea = area;
+        }
+    }
+    setZoom(largest != nullptr ? largest->fittingZoom().log2 : 0, nullptr, {});
+}
+
+void CMainFrame::setZoom(int log2, COrtlanView* anchorPane, const QPointF& anchor)
+{
+    int largest = kMaxZoomLog2;
+    for (COrtlanView* view : m_panes)
+        largest = std::min(largest, view->largestZoomLog2());
+    const PaneZoom zoom{std::clamp(log2, kMinZoomLog2, largest)};
+    if (zoom.log2 == m_zoom.log2)
+        return;
+    m_zoom = zoom;
+    m_movingPanes = true;
+    for (COrtlanView* view : m_panes) {
+        const QSize visible = view->viewportDeviceSize();
+        view->setZoom(zoom, view == anchorPane ? anchor : QPointF(visible.width() / 2.0, visible.height() / 2.0));
+    }
+    m_movingPanes = false;
+    m_zoomPane->setText(zoomText(m_zoom));
+    followScroll(anchorPane != nullptr ? anchorPane : m_panes[static_cast<std::size_t>(m_activePane)]);
+}
+
+void CMainFrame::SetLinkedScrolling(bool on)
+{
+    m_linked = on;
+    commandAction(ID_VIEW_LINK_SCROLLING)->setChecked(on);
+    followScroll(m_panes[static_cast<std::size_t>(m_activePane)]);
+}
+
+void CMainFrame::followScroll(COrtlanView* pane)
+{
+    if (!m_linked || m_movingPanes)
+        return;
+    m_movingPanes = true;
+    for (COrtlanView* view : m_panes)
+        if (view != pane)
+            view->setScrollPosition(pane->scrollPosition());
+    m_movingPanes = false;
+}
+
+void CMainFrame::StepDifference(bool forward)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<DifferenceSteps::Step> step = m_differences.step(forward);
+    QApplication::restoreOverrideCursor();
+    if (!step)
+        return;
+    if (step->count == 0) {
+        setIdleText(QString::fromUtf8(ui::kNoDifference));
+        return;
+    }
+    const Region& r = step->region;
+    const QRect region(r.x, r.y, r.width, r.height);
+    m_movingPanes = true;
+    for (COrtlanView* view : m_panes) {
+        view->setRegionFrame(region);
+        view->centreOn(region);
+    }
+    m_movingPanes = false;
+    setIdleText(QString::fromUtf8(ui::kDifferenceAt)
+                    .arg(step->number)
+                    .arg(step->count)
+                    .arg(r.x)
+                    .arg(r.y)
+                    .arg(r.width)
+                    .arg(r.height));
+}
+
+void CMainFrame::forgetDifferences()
+{
+    m_differences.forget();
+    for (COrtlanView* view : m_panes)
+        view->setRegionFrame(std::nullopt);
+    setIdleText(QString::fromUtf8(ui::kReady));
+}
+
+void CMainFrame::setIdleText(const QString& text)
+{
+    m_idleText = text;
+    if (QApplication::activePopupWidget() == nullptr)
+        m_messagePane->setText(m_idleText);
 }
 
 bool CMainFrame::event(QEvent* event)
@@ -190,11 +359,11 @@ void CMainFrame::showPrompt(const QString& prompt)
     // While a menu is open the pane shows the highlighted item's prompt,
     // blank for an item without one; otherwise the idle text.
     const bool menuOpen = QApplication::activePopupWidget() != nullptr;
-    m_messagePane->setText(menuOpen ? prompt : QString::fromUtf8(ui::kReady));
+    m_messagePane->setText(menuOpen ? prompt : m_idleText);
 }
 
 void CMainFrame::showIdlePromptWhenMenusClosed()
 {
     if (QApplication::activePopupWidget() == nullptr)
-        m_messagePane->setText(QString::fromUtf8(ui::kReady));
+        m_messagePane->setText(m_idleText);
 }

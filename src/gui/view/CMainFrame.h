@@ -1,13 +1,17 @@
 #pragma once
 // The main window: the menu bar, a status bar (message pane, then CAP, NUM,
-// SCRL) and a static 2 x 2 splitter of the four image panes. It shows the
-// document's title, keeps the menu's state and knows the active pane.
+// SCRL, the zoom and the pixel readout) and a static 2 x 2 splitter of the
+// four image panes. It shows the document's title, keeps the menu's state,
+// knows the active pane, and holds what the panes share: the zoom, linked
+// scrolling and the steps through the differences.
 
 #include <QMainWindow>
 
 #include <array>
 
 #include "app/MainMenu.h"
+#include "render/PaneZoom.h"
+#include "view/DifferenceSteps.h"
 
 class COrtlanDoc;
 class COrtlanView;
@@ -28,12 +32,32 @@ public:
     void EnableCompareMenu();
     // Applies the menu state derived from the document and the window.
     void UpdateMenuState();
-    // Every pane repaints from its offscreen image.
+    // Every pane takes its picture's scroll size and repaints. After a new
+    // picture (a load or a comparison) the steps through the differences
+    // start again.
     void UpdateAllViews();
+    // Every pane repaints as it stands; one whose buffers the store has
+    // released turns grey.
+    void RepaintPanes();
     // Shows or hides the status bar (the ステータス バー command).
     void OnBarCheck();
     // Moves the focus to the next (or previous) of the four panes.
     void ActivateNextPane(bool forward);
+
+    // The zoom all four panes share, and its commands: one step in or out
+    // about each pane's centre, 1:1, and the largest image fitting its pane.
+    PaneZoom zoom() const { return m_zoom; }
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActualSize();
+    void ZoomToFit();
+    // スクロール連動: while on, scrolling or zooming a pane brings the
+    // others to the same image position.
+    void SetLinkedScrolling(bool on);
+    bool linkedScrolling() const { return m_linked; }
+    // 次の相違 / 前の相違: brings every pane to the next (or previous) region
+    // of unmatched pixels and frames it.
+    void StepDifference(bool forward);
 
     const MainMenu& menus() const { return m_menu; }
     QAction* commandAction(int id) const { return m_menu.action(id); }
@@ -44,6 +68,8 @@ public:
     StaticSplitter* splitter() const { return m_wndSplitter; }
     QLabel* messagePane() const { return m_messagePane; }
     QLabel* indicator(int position) const { return m_indicators.at(static_cast<std::size_t>(position)); }
+    QLabel* zoomPane() const { return m_zoomPane; }
+    QLabel* readoutPane() const { return m_readoutPane; }
 
 protected:
     bool event(QEvent* event) override;
@@ -53,9 +79,19 @@ private:
     void PreCreateWindow();
     void OnCreateClient(int clientWidth, int clientHeight);
     void OnCreate();
+    void connectPane(int index);
+    void setActivePane(int index);
     void showPrompt(const QString& prompt);
     void showIdlePromptWhenMenusClosed();
+    // The message pane's text while no menu is open.
+    void setIdleText(const QString& text);
     void refreshKeyLocks();
+    // Sets the zoom of every pane, `anchorPane` about `anchor` (device
+    // pixels of its viewport), the others about their centres.
+    void setZoom(int log2, COrtlanView* anchorPane, const QPointF& anchor);
+    // Brings the other panes to `pane`'s position while scrolling is linked.
+    void followScroll(COrtlanView* pane);
+    void forgetDifferences();
 
     COrtlanDoc& m_document;
     MainMenu m_menu;
@@ -63,8 +99,18 @@ private:
     StaticSplitter* m_wndSplitter = nullptr;
     QLabel* m_messagePane = nullptr;
     std::array<QLabel*, 3> m_indicators{};
+    QLabel* m_zoomPane = nullptr;
+    QLabel* m_readoutPane = nullptr;
+    QString m_idleText;
     QTimer* m_keyLockTimer = nullptr;
     std::array<COrtlanView*, 4> m_panes{};
     int m_activePane = 0;
     bool m_compareMenuEnabled = false;
+    PaneZoom m_zoom;
+    bool m_linked = false;
+    // Set while the frame itself moves panes, so that linking does not echo.
+    bool m_movingPanes = false;
+    DifferenceSteps m_differences;
+    // The pictures the panes showed at the last UpdateAllViews.
+    uint64_t m_shownGeneration = 0;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -12,19 +13,32 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "app/Strings.h"
 #include "doc/COrtlanDoc.h"
 #include "store/DisplaySnapshot.h"
+#include "view/PanePainter.h"
 
 namespace {
 
 // The scroll range of a pane before it has an image.
 constexpr QSize kInitialExtent(100, 100);
+// A scroll bar counts in ints: the zoomed picture is never made larger.
+constexpr int64_t kLargestContent = std::numeric_limits<int>::max();
+// One notch of a common mouse wheel.
+constexpr int kWheelNotch = 120;
+
+int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
 
 // The local paths of a drag, in its order; empty when it carries anything
 // that is not a local file (a web address, say), which the panes refuse.
@@ -41,10 +55,29 @@ std::vector<std::string> localPaths(const QMimeData* data)
     return paths;
 }
 
+// A drag is welcome over a pane when it carries local files only.
+void acceptLocalFiles(QDropEvent* event)
+{
+    if (localPaths(event->mimeData()).empty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// Fills the ring between two rectangles.
+void fillRing(QPainter& painter, const QRect& outer, const QRect& inner, const QColor& colour)
+{
+    for (const QRect& band : QRegion(outer).subtracted(QRegion(inner)))
+        painter.fillRect(band, colour);
+}
+
 } // namespace
 
-COrtlanView::COrtlanView(COrtlanDoc& document, OffscreenCache& cache, int dropSlot, QWidget* parent)
-    : QAbstractScrollArea(parent), m_pDocument(document), m_cache(cache), m_dropSlot(dropSlot)
+COrtlanView::COrtlanView(COrtlanDoc& document, OffscreenCache& cache, int dropSlot, PanePicture picture,
+                         QWidget* parent)
+    : QAbstractScrollArea(parent), m_pDocument(document), m_cache(cache), m_dropSlot(dropSlot), m_picture(picture)
 {
     // A new pane starts with no picture and an empty snapshot.
     ClearSnapshot();
@@ -53,8 +86,11 @@ COrtlanView::COrtlanView(COrtlanDoc& document, OffscreenCache& cache, int dropSl
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(16, 16);
     setFrameShape(QFrame::NoFrame);
+    // Room for the active pane's frame, so that it never hides a pixel.
+    setViewportMargins(kFocusFrameWidth, kFocusFrameWidth, kFocusFrameWidth, kFocusFrameWidth);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
     updateScrollSizes();
 }
 
@@ -70,46 +106,141 @@ void COrtlanView::rebuildCache(OffscreenCache& cache, bool loaded, int width, in
 {
     if (!loaded)
         return;
-    // An image of the same extent is painted over whole, so it is kept: a
-    // large picture's fresh memory costs more than painting it.
-    const QSize extent(std::max(width, 0), std::max(height, 0));
-    if (cache.hasCache == 1 && cache.extent != extent)
-        releaseCache(cache);
-    cache.extent = extent;
+    cache.extent = QSize(std::max(width, 0), std::max(height, 0));
     cache.hasCache = 1;
-    // A picture that is all grey needs no pixels until it is painted.
-    cache.blank = true;
+    cache.painted = false;
+    AdvancePictureGeneration();
     if (paintNow)
         paint();
 }
 
-void COrtlanView::paintCache(OffscreenCache& cache, int extentSlot,
-                             void (*render)(const DisplaySnapshotState&, PixelTarget&))
+void COrtlanView::paintCache(OffscreenCache& cache)
 {
     if (cache.hasCache != 1)
         return;
-    if (cache.bitmap.size() != cache.extent)
-        cache.bitmap = AllocatePaneImage(cache.extent.width(), cache.extent.height());
-    cache.blank = false;
-    // The renderer fills the snapshot's extent: never more than the image holds.
-    if (!FitsPaneImage(cache, DisplaySnapshot.width[extentSlot], DisplaySnapshot.height[extentSlot]))
-        return;
-    ImagePixelTarget target(cache.bitmap);
-    render(DisplaySnapshot, target);
-    CountPaneRender();
+    cache.painted = true;
+    AdvancePictureGeneration();
 }
 
 void COrtlanView::releaseCache(OffscreenCache& cache)
 {
-    cache.bitmap = QImage();
     cache.extent = QSize();
     cache.hasCache = 0;
-    cache.blank = false;
+    cache.painted = false;
+}
+
+bool COrtlanView::showsPicture() const
+{
+    if (!m_cache.showsPicture() || !SnapshotSlotIsLive(PictureSlot(m_picture)))
+        return false;
+    return m_picture != PanePicture::MaskedImage || SnapshotSlotIsLive(SLOT_FIRST);
 }
 
 QSize COrtlanView::scrollExtent() const
 {
     return m_cache.hasCache == 1 ? m_cache.extent : kInitialExtent;
+}
+
+QSize COrtlanView::contentSize() const
+{
+    if (m_cache.hasCache != 1)
+        return kInitialExtent;
+    return QSize(static_cast<int>(std::min(m_zoom.deviceLength(m_cache.extent.width()), kLargestContent)),
+                 static_cast<int>(std::min(m_zoom.deviceLength(m_cache.extent.height()), kLargestContent)));
+}
+
+qreal COrtlanView::devicePixelRatio() const
+{
+    return viewport()->devicePixelRatioF();
+}
+
+QSize COrtlanView::viewportDeviceSize() const
+{
+    const qreal ratio = devicePixelRatio();
+    return QSize(static_cast<int>(std::ceil(viewport()->width() * ratio)),
+                 static_cast<int>(std::ceil(viewport()->height() * ratio)));
+}
+
+QPoint COrtlanView::scrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void COrtlanView::setScrollPosition(const QPoint& position)
+{
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+std::pair<int64_t, int64_t> COrtlanView::imageAt(const QPointF& viewportPoint) const
+{
+    const qreal ratio = devicePixelRatio();
+    const QPoint scroll = scrollPosition();
+    const int64_t x = std::max<int64_t>(0, static_cast<int64_t>(std::floor(viewportPoint.x() * ratio))) + scroll.x();
+    const int64_t y = std::max<int64_t>(0, static_cast<int64_t>(std::floor(viewportPoint.y() * ratio))) + scroll.y();
+    return {m_zoom.imageAt(x), m_zoom.imageAt(y)};
+}
+
+void COrtlanView::setZoom(PaneZoom zoom, const QPointF& anchor)
+{
+    // The image point under the anchor, in image pixels with fractions.
+    const QPoint scroll = scrollPosition();
+    const double x = (scroll.x() + anchor.x()) / m_zoom.factor();
+    const double y = (scroll.y() + anchor.y()) / m_zoom.factor();
+    m_zoom = zoom;
+    updateScrollSizes();
+    setScrollPosition(QPoint(clampToInt(std::llround(x * zoom.factor() - anchor.x())),
+                             clampToInt(std::llround(y * zoom.factor() - anchor.y()))));
+    viewport()->update();
+    reportHover();
+}
+
+PaneZoom COrtlanView::fittingZoom() const
+{
+    const QSize extent = scrollExtent();
+    const qreal ratio = devicePixelRatio();
+    // The viewport without scroll bars, which a fitting picture does not need.
+    const QSize room = maximumViewportSize() * ratio;
+    for (int log2 = kMaxZoomLog2; log2 > kMinZoomLog2; --log2) {
+        const PaneZoom zoom{log2};
+        if (zoom.deviceLength(extent.width()) <= room.width() && zoom.deviceLength(extent.height()) <= room.height())
+            return zoom;
+    }
+    return PaneZoom{kMinZoomLog2};
+}
+
+int COrtlanView::largestZoomLog2() const
+{
+    const int64_t longest = std::max(scrollExtent().width(), scrollExtent().height());
+    int log2 = kMaxZoomLog2;
+    while (log2 > 0 && PaneZoom{log2}.deviceLength(longest) > kLargestContent)
+        --log2;
+    return log2;
+}
+
+void COrtlanView::centreOn(const QRect& imageRect)
+{
+    const QSize visible = viewportDeviceSize();
+    const int64_t left = m_zoom.deviceAt(imageRect.x());
+    const int64_t right = m_zoom.deviceLength(int64_t{imageRect.x()} + imageRect.width());
+    const int64_t top = m_zoom.deviceAt(imageRect.y());
+    const int64_t bottom = m_zoom.deviceLength(int64_t{imageRect.y()} + imageRect.height());
+    setScrollPosition(QPoint(clampToInt((left + right - visible.width()) / 2),
+                             clampToInt((top + bottom - visible.height()) / 2)));
+}
+
+void COrtlanView::setRegionFrame(const std::optional<QRect>& imageRect)
+{
+    m_regionFrame = imageRect;
+    viewport()->update();
+}
+
+void COrtlanView::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    update();
 }
 
 void COrtlanView::OnUpdate()
@@ -120,10 +251,10 @@ void COrtlanView::OnUpdate()
 
 void COrtlanView::updateScrollSizes()
 {
-    const QSize extent = scrollExtent();
-    const QSize visible = viewport()->size();
+    const QSize content = contentSize();
+    const QSize visible = viewportDeviceSize();
     QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
-    const int total[2] = {extent.width(), extent.height()};
+    const int total[2] = {content.width(), content.height()};
     const int page[2] = {visible.width(), visible.height()};
     for (int i = 0; i < 2; ++i) {
         bars[i]->setRange(0, std::max(0, total[i] - page[i]));
@@ -143,28 +274,93 @@ void COrtlanView::resizeEvent(QResizeEvent* event)
 void COrtlanView::scrollContentsBy(int, int)
 {
     viewport()->update();
+    reportHover();
+}
+
+bool COrtlanView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint: {
+        const bool handled = QAbstractScrollArea::event(event);
+        paintFocusFrame();
+        return handled;
+    }
+    // A drag over the scroll bars or the frame reaches the pane itself, which
+    // the scroll area would ignore: it is handled as over the picture.
+    case QEvent::DragEnter:
+        dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        return true;
+    case QEvent::DragMove:
+        dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        return true;
+    case QEvent::DragLeave:
+        return true;
+    case QEvent::Drop:
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        return QAbstractScrollArea::event(event);
+    }
+}
+
+bool COrtlanView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave && m_hover) {
+        m_hover.reset();
+        emit hoverLeft();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void COrtlanView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    OnDraw(painter, event->rect());
+    // Drawn in device pixels: at 1:1 an image pixel is a device pixel on a
+    // scaled screen too.
+    const qreal ratio = devicePixelRatio();
+    painter.scale(1 / ratio, 1 / ratio);
+    const QRect logical = event->rect();
+    const QPoint topLeft(static_cast<int>(std::floor(logical.left() * ratio)),
+                         static_cast<int>(std::floor(logical.top() * ratio)));
+    const QPoint end(static_cast<int>(std::ceil((logical.right() + 1) * ratio)),
+                     static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)));
+    OnDraw(painter, QRect(topLeft, end - QPoint(1, 1)));
 }
 
 void COrtlanView::OnDraw(QPainter& painter, const QRect& exposed)
 {
-    QRect imageRect;
-    if (m_cache.showsImage()) {
-        const QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-        imageRect = QRect(origin, m_cache.extent).intersected(exposed);
-        if (!imageRect.isEmpty())
-            painter.drawImage(imageRect.topLeft(), m_cache.bitmap, imageRect.translated(-origin));
-    }
-    for (const QRect& rect : QRegion(exposed).subtracted(QRegion(imageRect)))
-        painter.fillRect(rect, QColor::fromRgb(kPaneGrey));
-    if (m_cache.allocationFailed())
-        painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QString::fromUtf8(ui::kPaneNoMemory));
+    if (showsPicture())
+        PaintPaneWindow(painter, exposed, m_picture, m_zoom, scrollPosition());
+    else
+        painter.fillRect(exposed, QColor::fromRgb(kPaneGrey));
+    drawRegionFrame(painter);
+}
+
+void COrtlanView::drawRegionFrame(QPainter& painter) const
+{
+    if (!m_regionFrame)
+        return;
+    const QPoint scroll = scrollPosition();
+    // Kept within a few screens of the viewport, so that a far frame never
+    // overflows the painter's coordinates.
+    const int64_t reach = 4 * int64_t{std::max(viewportDeviceSize().width(), viewportDeviceSize().height())} + 64;
+    const auto place = [reach](int64_t device, int scrolled) {
+        return static_cast<int>(std::clamp<int64_t>(device - scrolled, -reach, reach));
+    };
+    const QRect& r = *m_regionFrame;
+    const QRect inner(QPoint(place(m_zoom.deviceAt(r.x()), scroll.x()), place(m_zoom.deviceAt(r.y()), scroll.y())),
+                      QPoint(place(m_zoom.deviceLength(int64_t{r.x()} + r.width()), scroll.x()) - 1,
+                             place(m_zoom.deviceLength(int64_t{r.y()} + r.height()), scroll.y()) - 1));
+    const int w = kRegionFrameWidth;
+    fillRing(painter, inner.adjusted(-w, -w, w, w), inner, QColor::fromRgb(kRegionFrameColour));
+}
+
+void COrtlanView::paintFocusFrame()
+{
+    QPainter painter(this);
+    const QRect inner = viewport()->geometry();
+    const int w = kFocusFrameWidth;
+    fillRing(painter, inner.adjusted(-w, -w, w, w), inner, QColor::fromRgb(m_active ? kFocusFrameColour : kPaneGrey));
 }
 
 void COrtlanView::focusInEvent(QFocusEvent* event)
@@ -173,35 +369,51 @@ void COrtlanView::focusInEvent(QFocusEvent* event)
     emit activated(this);
 }
 
-void COrtlanView::dragEnterEvent(QDragEnterEvent* event)
+void COrtlanView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (localPaths(event->mimeData()).empty()) {
-        event->ignore();
+    m_hover = event->position();
+    reportHover();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void COrtlanView::reportHover()
+{
+    if (!m_hover)
+        return;
+    const auto [x, y] = imageAt(*m_hover);
+    emit hovered(x, y);
+}
+
+void COrtlanView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    event->setDropAction(Qt::CopyAction);
     event->accept();
+    m_wheelRemainder += event->angleDelta().y();
+    const int steps = m_wheelRemainder / kWheelNotch;
+    m_wheelRemainder -= steps * kWheelNotch;
+    if (steps != 0)
+        emit zoomWheel(this, steps, event->position() * devicePixelRatio());
+}
+
+void COrtlanView::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptLocalFiles(event);
 }
 
 void COrtlanView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (localPaths(event->mimeData()).empty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptLocalFiles(event);
 }
 
 void COrtlanView::dropEvent(QDropEvent* event)
 {
+    acceptLocalFiles(event);
     std::vector<std::string> paths = localPaths(event->mimeData());
-    if (paths.empty()) {
-        event->ignore();
+    if (paths.empty())
         return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     // The files are loaded once the drop has returned to the file manager,
     // which would otherwise wait for every message box the loading shows.
     QTimer::singleShot(0, this, [this, paths = std::move(paths)] { OnDropFiles(paths); });

@@ -1,9 +1,9 @@
 #pragma once
 // What sets the four pane classes apart, and the process-wide operations each
-// of them has: its own offscreen image, rebuilt from the display snapshot
-// after a load and painted after a comparison.
+// of them has: what it needs to paint, prepared from the display snapshot
+// after a load and after a comparison.
 
-#include "render/PaneRenderers.h"
+#include "render/PaneWindow.h"
 #include "store/DisplaySnapshot.h"
 #include "view/COrtlanView.h"
 
@@ -11,17 +11,15 @@ struct PaneRule {
     int extentSlot;       // the slot whose state and size the pane takes
     int dropSlot;         // the slot that files dropped on the pane load into
     bool needsComparison; // a rebuild paints only after a successful comparison
-    void (*render)(const DisplaySnapshotState&, PixelTarget&);
+    PanePicture picture;  // the rule the pane paints with
 };
 
 // Pane 1..4: first image, second image, comparison map, masked first image.
 inline constexpr PaneRule kPaneRules[4] = {
-    {SLOT_FIRST, SLOT_FIRST, false,
-     [](const DisplaySnapshotState& s, PixelTarget& t) { RenderSlotImage(s, SLOT_FIRST, t); }},
-    {SLOT_SECOND, SLOT_SECOND, false,
-     [](const DisplaySnapshotState& s, PixelTarget& t) { RenderSlotImage(s, SLOT_SECOND, t); }},
-    {SLOT_MAP, SLOT_FIRST, true, [](const DisplaySnapshotState& s, PixelTarget& t) { RenderComparisonMap(s, t); }},
-    {SLOT_MAP, SLOT_SECOND, true, [](const DisplaySnapshotState& s, PixelTarget& t) { RenderMaskedImage(s, t); }},
+    {SLOT_FIRST, SLOT_FIRST, false, PanePicture::FirstImage},
+    {SLOT_SECOND, SLOT_SECOND, false, PanePicture::SecondImage},
+    {SLOT_MAP, SLOT_FIRST, true, PanePicture::ComparisonMap},
+    {SLOT_MAP, SLOT_SECOND, true, PanePicture::MaskedImage},
 };
 
 template <int Number>
@@ -30,13 +28,13 @@ public:
     static constexpr const PaneRule& kRule = kPaneRules[Number - 1];
 
     explicit PaneClass(COrtlanDoc& document, QWidget* parent = nullptr)
-        : COrtlanView(document, offscreenCache, kRule.dropSlot, parent)
+        : COrtlanView(document, offscreenCache, kRule.dropSlot, kRule.picture, parent)
     {
     }
     ~PaneClass() override { ReleaseOffscreen(); }
 
-    // Rebuilds the offscreen image from the display snapshot: nothing while
-    // the pane's slot is empty; else a picture of the slot's size, painted at
+    // Takes the pane's extent from the display snapshot: nothing while the
+    // pane's slot is empty; else a picture of the slot's size, painted at
     // once (the map panes only after a comparison), grey otherwise.
     static void RebuildOffscreen()
     {
@@ -46,8 +44,9 @@ public:
                      !kRule.needsComparison || s.compared == 1, &PaintOffscreen);
     }
 
-    // Runs the pane's renderer into the existing offscreen image.
-    static void PaintOffscreen() { paintCache(offscreenCache, kRule.extentSlot, kRule.render); }
+    // Marks the picture painted: from now on the pane renders it from the
+    // snapshot's buffers whenever it paints.
+    static void PaintOffscreen() { paintCache(offscreenCache); }
 
     static void ReleaseOffscreen()
     {
@@ -55,6 +54,6 @@ public:
             releaseCache(offscreenCache);
     }
 
-    // The offscreen image of this pane class, shared by the process.
+    // What this pane class paints from, shared by the process.
     static inline OffscreenCache offscreenCache;
 };

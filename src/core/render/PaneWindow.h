@@ -1,0 +1,33 @@
+#pragma once
+// The part of a pane's picture that is on screen, rendered on demand: the
+// panes keep no picture of their own, and every paint renders the exposed
+// rectangle from the snapshot's buffers at the current zoom.
+
+#include <cstdint>
+
+#include "render/PaneZoom.h"
+#include "render/PixelTarget.h"
+#include "store/DisplaySnapshot.h"
+
+// What a pane shows: the pictures of the four pane rules.
+enum class PanePicture { FirstImage, SecondImage, ComparisonMap, MaskedImage };
+
+// The slot whose width and height a picture has.
+int PictureSlot(PanePicture picture);
+
+struct PaneWindow {
+    PanePicture picture = PanePicture::FirstImage;
+    PaneZoom zoom;
+    // The device pixel of the zoomed picture at the target's top-left corner.
+    int64_t left = 0;
+    int64_t top = 0;
+    // The target pixel outside the picture, and of the grid from 8x up.
+    uint32_t background = 0;
+    uint32_t grid = 0;
+};
+
+// Fills every pixel of the target: the zoomed picture where the target
+// covers it, with the rule of the picture's pane, and the background
+// elsewhere. A picture whose buffers are missing is all background. The
+// caller makes sure the snapshot's buffers are still the store's.
+void RenderPaneWindow(const DisplaySnapshotState& snapshot, const PaneWindow& window, PixelTarget& target);
