@@ -1,9 +1,13 @@
-// The desktop application's own path on a large pair, headless: both images
-// loaded as the open commands load them (every pane rebuilt after each load),
-// the exact comparison with panes 3 and 4 painted and the report opened, timed
-// against ortlan-compare on the same files in the same run. Then what a
-// scroll and repaint of a pane costs beside a rebuild, and how many renders
-// the repaints made (none).
+// The desktop application's own path on a large pair, headless, with the
+// figures the window is held to:
+//   - peak memory after loading both images, comparing and painting all four
+//     panes, against the three image buffers plus 96 MiB;
+//   - from a finished load to painted panes, against the reader's own time;
+//   - the first comparison after a load against the next one;
+//   - each pane's full repaint of 1600 x 1000 device pixels at 1/16, 1 and 16;
+//   - what a file claiming a huge size costs (54 bytes claiming 1 x 715
+//     million rows, and 26754 x 26754);
+// and the whole path beside ortlan-compare on the same files.
 //
 //   ortlan_gui_bench [--runs N] [--cli PATH] [FIRST.bmp SECOND.bmp]
 //
@@ -15,25 +19,34 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <vector>
 
-#include "app/COrtlanApp.h"
+#include "app/QtPlatform.h"
 #include "dialogs/COrtlanResult.h"
 #include "doc/COrtlanDoc.h"
 #include "store/ImageStore.h"
 #include "view/CMainFrame.h"
-#include "view/COrtlanView1.h"
-#include "view/COrtlanView2.h"
-#include "view/COrtlanView3.h"
-#include "view/COrtlanView4.h"
+#include "view/COrtlanView.h"
+#include "view/StaticSplitter.h"
 
 namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+// The repaint figure's size, in device pixels.
+constexpr int kRepaintWidth = 1600;
+constexpr int kRepaintHeight = 1000;
 
 struct Options {
     int runs = 3;
@@ -42,15 +55,59 @@ struct Options {
     QString second;
 };
 
-double median(std::vector<double> values)
+// The value that `share` of the values do not exceed (0.5: the median).
+double quantile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    return values.empty() ? 0.0 : values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+double median(const std::vector<double>& values)
+{
+    return quantile(values, 0.5);
 }
 
 double seconds(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// Peak and current resident memory of this process.
+double peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB;
+}
+
+double currentRssMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
+}
+
+void put32(QByteArray& bytes, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The 54 bytes of a 24-bit BMP's headers for width x height.
+QByteArray bmpHeaders(int width, int height, qint64 pixelBytes)
+{
+    QByteArray header(54, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(header, 2, static_cast<quint32>(54 + pixelBytes));
+    put32(header, 10, 54);
+    put32(header, 14, 40);
+    put32(header, 18, static_cast<quint32>(width));
+    put32(header, 22, static_cast<quint32>(height));
+    header[26] = 1;
+    header[28] = 24;
+    return header;
 }
 
 // A 24-bit bottom-up BMP of a gradient; `holes` changes every 97th pixel.
@@ -60,21 +117,7 @@ bool writePair(const QString& path, int width, int height, bool holes)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const int lineBytes = (width * 3 + 3) / 4 * 4;
-    QByteArray header(54, '\0');
-    auto put32 = [&header](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            header[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, static_cast<quint32>(54 + qint64{lineBytes} * height));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<quint32>(width));
-    put32(22, static_cast<quint32>(height));
-    header[26] = 1;
-    header[28] = 24;
-    file.write(header);
+    file.write(bmpHeaders(width, height, qint64{lineBytes} * height));
     QByteArray row(lineBytes, '\0');
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
@@ -115,55 +158,111 @@ Options parse(const QStringList& args)
     return options;
 }
 
-// When the last report opened, on the process's clock.
-QElapsedTimer processClock;
-double reportOpenedAt = 0;
+// The panes as the document refreshes them, with the moment the after-load
+// sequence first reached them: the end of the reader's own work.
+class TimedPanes final : public PaneRefresh {
+public:
+    explicit TimedPanes(QtPlatform& platform) : m_platform(platform) { m_clock.start(); }
+    void rebuildOffscreen(int pane) override
+    {
+        if (pane == 1)
+            readerDone = seconds(m_clock);
+        m_platform.rebuildOffscreen(pane);
+    }
+    void paintOffscreen(int pane) override { m_platform.paintOffscreen(pane); }
+    void updateAllViews() override { m_platform.updateAllViews(); }
+    double now() const { return seconds(m_clock); }
 
-// Closes the report as soon as it opens, as a user's first click would.
-void closeReportsAutomatically(QObject* owner)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, owner, [] {
-        if (auto* report = qobject_cast<COrtlanResult*>(QApplication::activeModalWidget())) {
-            reportOpenedAt = seconds(processClock);
-            report->accept();
-        }
-    });
-    timer->start();
-}
+    double readerDone = 0;
 
-struct WindowRun {
-    double load1 = 0, load2 = 0, compare = 0, reportOpen = 0, total = 0;
+private:
+    QtPlatform& m_platform;
+    QElapsedTimer m_clock;
 };
 
-WindowRun runWindow(const Options& options)
+// The window as the application assembles it, with its panes timed, at a
+// size where every pane shows at least 1600 x 1000 device pixels.
+struct Window {
+    QtPlatform platform;
+    TimedPanes panes{platform};
+    COrtlanDoc document{platform, &panes};
+    CMainFrame frame{document};
+
+    Window()
+    {
+        platform.attachFrame(&frame);
+        frame.resize(2 * kRepaintWidth + 200, 2 * kRepaintHeight + 300);
+        frame.show();
+        frame.splitter()->moveColumnBar(frame.width() / 2);
+        frame.splitter()->moveRowBar(frame.splitter()->height() / 2);
+        closeReportsAutomatically();
+        QApplication::processEvents();
+    }
+
+    // Loads a file and returns the reader's own time and the time from its
+    // end to all four panes painted.
+    std::pair<double, double> load(int slot, const QString& path)
+    {
+        const double start = panes.now();
+        if (document.LoadBmpFile(slot, QFile::encodeName(path).toStdString()) != 1)
+            qFatal("cannot load %s", qPrintable(path));
+        repaintAll();
+        return {panes.readerDone - start, panes.now() - panes.readerDone};
+    }
+
+    // Paints what the document asked to repaint, at once, as the event loop
+    // does when the window's next frame is due.
+    void repaintAll()
+    {
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(&frame, &request);
+    }
+
+    // A comparison with its report, the lower panes painted.
+    double compare()
+    {
+        const double start = panes.now();
+        document.OnCompareSimple();
+        repaintAll();
+        return panes.now() - start;
+    }
+
+    void closeReportsAutomatically()
+    {
+        auto* timer = new QTimer(&frame);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, &frame, [] {
+            if (auto* report = qobject_cast<COrtlanResult*>(QApplication::activeModalWidget()))
+                report->accept();
+        });
+        timer->start();
+    }
+};
+
+struct Run {
+    double read1 = 0, read2 = 0, paint1 = 0, paint2 = 0, firstCompare = 0, nextCompare = 0, total = 0;
+};
+
+Run runWindow(const Options& options, bool reportMemory)
 {
-    COrtlanApp app;
-    if (!app.InitInstance({QStringLiteral("ortlan")}))
-        qFatal("the window did not start");
-    closeReportsAutomatically(app.mainFrame());
-    QApplication::processEvents();
-    COrtlanDoc& doc = *app.document();
-    WindowRun run;
+    Window window;
+    Run run;
     QElapsedTimer total;
     total.start();
-    QElapsedTimer step;
-    step.start();
-    if (doc.LoadBmpFile(SLOT_FIRST, QFile::encodeName(options.first).toStdString()) != 1)
-        qFatal("cannot load %s", qPrintable(options.first));
-    run.load1 = seconds(step);
-    step.restart();
-    if (doc.LoadBmpFile(SLOT_SECOND, QFile::encodeName(options.second).toStdString()) != 1)
-        qFatal("cannot load %s", qPrintable(options.second));
-    run.load2 = seconds(step);
-    step.restart();
-    const double compareStart = seconds(processClock);
-    doc.OnCompareSimple();
-    run.reportOpen = reportOpenedAt - compareStart;
-    QApplication::processEvents();
-    run.compare = seconds(step);
+    std::tie(run.read1, run.paint1) = window.load(SLOT_FIRST, options.first);
+    std::tie(run.read2, run.paint2) = window.load(SLOT_SECOND, options.second);
+    run.firstCompare = window.compare();
     run.total = seconds(total);
+    if (reportMemory) {
+        double buffers = 0;
+        for (int slot = 0; slot < SLOT_COUNT; ++slot)
+            buffers += static_cast<double>(ImageStore.blockBytes[slot]) / kMiB;
+        const double peak = peakRssMiB();
+        std::printf("memory: peak RSS after loading both, comparing and painting all four panes %.1f MiB; "
+                    "the three image buffers %.1f MiB; peak - buffers = %.1f MiB (target <= 96)\n",
+                    peak, buffers, peak - buffers);
+    }
+    run.nextCompare = window.compare();
     return run;
 }
 
@@ -178,87 +277,132 @@ double runCli(const Options& options)
     return seconds(timer);
 }
 
-// Each pane's share of a load and of a comparison, on the loaded pair.
-void measurePanes(COrtlanApp& app)
+// Each pane's repaint of 1600 x 1000 device pixels at a zoom, scrolled to
+// places spread over the picture (the scroll bars repaint too): the median,
+// what 9 in 10 stay within, and the slowest.
+void measureRepaints(const Options& options)
 {
-    closeReportsAutomatically(app.mainFrame());
-    app.document()->OnCompareSimple();
-    using Step = void (*)();
-    const std::pair<const char*, Step> steps[] = {
-        {"rebuild 1", &COrtlanView1::RebuildOffscreen}, {"rebuild 2", &COrtlanView2::RebuildOffscreen},
-        {"rebuild 3", &COrtlanView3::RebuildOffscreen}, {"rebuild 4", &COrtlanView4::RebuildOffscreen},
-        {"paint 3", &COrtlanView3::PaintOffscreen},     {"paint 4", &COrtlanView4::PaintOffscreen}};
-    std::printf("panes after a comparison:");
-    for (const auto& [name, step] : steps) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        std::printf(" %s %.1f ms;", name, seconds(timer) * 1e3);
+    Window window;
+    window.load(SLOT_FIRST, options.first);
+    window.load(SLOT_SECOND, options.second);
+    window.compare();
+    constexpr int kRepaints = 60;
+    const QRect area(0, 0, kRepaintWidth, kRepaintHeight);
+    for (int log2 : {-4, 0, 4}) {
+        while (window.frame.zoom().log2 < log2)
+            window.frame.ZoomIn();
+        while (window.frame.zoom().log2 > log2)
+            window.frame.ZoomOut();
+        std::printf("repaint of %dx%d device pixels at %s:", kRepaintWidth, kRepaintHeight,
+                    log2 < 0 ? "1/16" : log2 == 0 ? "1" : "16");
+        for (int n = 1; n <= 4; ++n) {
+            COrtlanView* pane = window.frame.pane(n);
+            if (pane->viewportDeviceSize().width() < kRepaintWidth ||
+                pane->viewportDeviceSize().height() < kRepaintHeight)
+                qFatal("pane %d (%dx%d device pixels) is smaller than the repaint", n,
+                       pane->viewportDeviceSize().width(), pane->viewportDeviceSize().height());
+            std::vector<double> times;
+            // The first rounds warm the caches and are not counted.
+            for (int i = -5; i < kRepaints; ++i) {
+                QScrollBar* h = pane->horizontalScrollBar();
+                QScrollBar* v = pane->verticalScrollBar();
+                h->setValue(static_cast<int>(int64_t{h->maximum()} * ((i * 37) % kRepaints) / kRepaints));
+                v->setValue(static_cast<int>(int64_t{v->maximum()} * ((i * 53) % kRepaints) / kRepaints));
+                QElapsedTimer timer;
+                timer.start();
+                pane->viewport()->repaint(area);
+                if (i >= 0)
+                    times.push_back(seconds(timer) * 1e3);
+            }
+            std::printf(" pane %d %.2f ms (9 in 10 within %.2f, slowest %.2f);", n, median(times),
+                        quantile(times, 0.9), quantile(times, 1.0));
+        }
+        std::printf(" target <= 4 ms\n");
     }
-    std::printf("\n");
 }
 
-void measureRepaint(const Options& options)
+// A file of 54 bytes claiming a size the reader allows: what loading it and
+// painting its pane at 1:1 and whole costs.
+void measureClaimedSize(int width, int height)
 {
-    COrtlanApp app;
-    app.InitInstance({QStringLiteral("ortlan")});
-    COrtlanDoc& doc = *app.document();
-    doc.LoadBmpFile(SLOT_FIRST, QFile::encodeName(options.first).toStdString());
-    doc.LoadBmpFile(SLOT_SECOND, QFile::encodeName(options.second).toStdString());
-    measurePanes(app);
-    QApplication::processEvents();
-    COrtlanView* pane = app.mainFrame()->pane(1);
-    const long long rendersBefore = 0;
-    constexpr int kRepaints = 200;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRepaints; ++i) {
-        pane->horizontalScrollBar()->setValue((i * 37) % std::max(1, pane->horizontalScrollBar()->maximum()));
-        pane->verticalScrollBar()->setValue((i * 53) % std::max(1, pane->verticalScrollBar()->maximum()));
-        pane->viewport()->repaint();
+    const QString path = QDir::temp().filePath(QStringLiteral("ortlan-bench-claim-%1x%2.bmp").arg(width).arg(height));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(bmpHeaders(width, height, 0));
     }
-    const double repaint = seconds(timer) / kRepaints;
-    const long long renders = rendersBefore;
-    timer.restart();
-    COrtlanView1::RebuildOffscreen();
-    const double rebuild = seconds(timer);
-    std::printf("pane 1 (%dx%d image, %dx%d pane): scroll + repaint %.3f ms each (%lld renders in %d repaints); "
-                "rebuild %.1f ms; rebuild / repaint = %.0f\n",
-                ImageStore.width[SLOT_FIRST], ImageStore.height[SLOT_FIRST], pane->viewport()->width(),
-                pane->viewport()->height(), repaint * 1e3, renders, kRepaints, rebuild * 1e3, rebuild / repaint);
+    {
+        Window window;
+        const double before = currentRssMiB();
+        QElapsedTimer timer;
+        timer.start();
+        window.load(SLOT_FIRST, path);
+        window.frame.ZoomToFit();
+        window.repaintAll();
+        const double buffer = static_cast<double>(ImageStore.blockBytes[SLOT_FIRST]) / kMiB;
+        std::printf("a 54-byte file claiming %d x %d: load, paint at 1:1 and whole (%s) %.3f s; "
+                    "resident memory grew by %.1f MiB (its buffer %.1f MiB, mostly never touched)\n",
+                    width, height, qPrintable(window.frame.zoomPane()->text()), seconds(timer),
+                    currentRssMiB() - before, buffer);
+    }
+    QFile::remove(path);
+}
+
+// Headless, on a screen large enough for four panes of 1600 x 1000 device
+// pixels (the offscreen platform's own screen is 800 x 600).
+void useLargeOffscreenScreen()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString config = QDir::temp().filePath(QStringLiteral("ortlan-bench-offscreen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 3840, "height": 2560,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useLargeOffscreenScreen();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication application(argc, argv);
     const Options options = parse(QApplication::arguments());
     std::printf("pair: %s, %s\n", qPrintable(options.first), qPrintable(options.second));
 
-    processClock.start();
-    std::vector<double> window, cli, load1, load2, compare, reportOpen;
+    std::vector<double> total, cli, read1, read2, paint1, paint2, firstCompare, nextCompare;
     for (int i = 0; i < options.runs; ++i) {
-        const WindowRun run = runWindow(options);
-        window.push_back(run.total);
-        load1.push_back(run.load1);
-        load2.push_back(run.load2);
-        compare.push_back(run.compare);
-        reportOpen.push_back(run.reportOpen);
+        const Run run = runWindow(options, i == 0);
+        total.push_back(run.total);
+        read1.push_back(run.read1);
+        read2.push_back(run.read2);
+        paint1.push_back(run.paint1);
+        paint2.push_back(run.paint2);
+        firstCompare.push_back(run.firstCompare);
+        nextCompare.push_back(run.nextCompare);
         if (QFileInfo(options.cli).isExecutable())
             cli.push_back(runCli(options));
     }
-    std::printf("window: load first %.3f s, load second %.3f s, compare + panes 3 and 4 + report %.3f s "
-                "(the report open after %.3f s)\n",
-                median(load1), median(load2), median(compare), median(reportOpen));
-    std::printf("window total %.3f s (median of %d)\n", median(window), options.runs);
+    std::printf("loads (medians of %d): reader %.3f s and %.3f s; then to all four panes painted %.1f ms and "
+                "%.1f ms = %.1f %% and %.1f %% of the reader's time (target <= 10 %%)\n",
+                options.runs, median(read1), median(read2), median(paint1) * 1e3, median(paint2) * 1e3,
+                100 * median(paint1) / median(read1), 100 * median(paint2) / median(read2));
+    std::printf("comparison with report and lower panes painted: first after the loads %.3f s, next %.3f s, "
+                "first / next = %.2f (target <= 1.2)\n",
+                median(firstCompare), median(nextCompare), median(firstCompare) / median(nextCompare));
+    std::printf("window: both loads, comparison, panes %.3f s", median(total));
     if (!cli.empty())
-        std::printf("ortlan-compare %.3f s (median of %d); window / ortlan-compare = %.2f (target <= 3)\n",
-                    median(cli), options.runs, median(window) / median(cli));
+        std::printf("; ortlan-compare %.3f s; window / ortlan-compare = %.2f\n", median(cli),
+                    median(total) / median(cli));
     else
-        std::printf("ortlan-compare not found at %s: no ratio\n", qPrintable(options.cli));
-    measureRepaint(options);
+        std::printf("; ortlan-compare not found at %s\n", qPrintable(options.cli));
+    measureRepaints(options);
+    measureClaimedSize(1, 715000000);
+    measureClaimedSize(26754, 26754);
     return 0;
 }

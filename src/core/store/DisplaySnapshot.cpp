@@ -10,6 +10,9 @@ void ClearSnapshot()
 void TakeSnapshot()
 {
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        // A snapshot follows every successful load: from here on the slots
+        // are only read until the next comparison rewrites the map.
+        SettleSlotBlock(slot);
         DisplaySnapshot.state[slot] = ImageStore.state[slot];
         DisplaySnapshot.width[slot] = ImageStore.width[slot];
         DisplaySnapshot.height[slot] = ImageStore.height[slot];

@@ -6,9 +6,20 @@ ImageStoreState ImageStore{};
 
 bool AllocateSlotBlock(int slot, std::size_t bytes)
 {
-    ImageStore.pixels[slot] = CurrentPixelAllocator().allocate(bytes);
+    PixelAllocator& allocator = CurrentPixelAllocator();
+    ImageStore.pixels[slot] = allocator.allocate(bytes);
     ImageStore.blockBytes[slot] = ImageStore.pixels[slot] != nullptr ? bytes : 0;
-    return ImageStore.pixels[slot] != nullptr;
+    if (ImageStore.pixels[slot] == nullptr)
+        return false;
+    if (slot == SLOT_MAP)
+        allocator.prefault(ImageStore.pixels[slot], bytes);
+    return true;
+}
+
+void SettleSlotBlock(int slot)
+{
+    if (ImageStore.pixels[slot] != nullptr)
+        CurrentPixelAllocator().settle(ImageStore.pixels[slot], ImageStore.blockBytes[slot]);
 }
 
 void ReleaseSlotBlock(int slot)

@@ -48,8 +48,14 @@ extern ImageStoreState ImageStore;
 
 // Allocates a zero-filled block of `bytes` for `slot` (the slot must have no
 // buffer). A request for 0 bytes gives a valid block. Returns false, leaving
-// pixels[slot] null, when the memory cannot be had.
+// pixels[slot] null, when the memory cannot be had. The map's block is made
+// present at once: every comparison writes all of it, and the first one
+// would otherwise pay for fresh memory page by page.
 bool AllocateSlotBlock(int slot, std::size_t bytes);
+
+// The slot's block holds what its load wrote: rows a short file did not fill
+// stay zero without taking memory when they are shown.
+void SettleSlotBlock(int slot);
 
 // Gives back the slot's block, if any, and sets pixels[slot] to null.
 void ReleaseSlotBlock(int slot);

@@ -10,6 +10,7 @@ namespace {
 // onto transparent huge pages; smaller ones come from the heap.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMapThreshold = kHugePage;
+constexpr std::size_t kSmallPage = 4096;
 
 // The one block every request for 0 bytes receives; never written.
 uint8_t g_emptyBlock[1];
@@ -42,6 +43,15 @@ uint8_t* mapHugeAligned(std::size_t bytes)
     return block;
 }
 
+// The whole huge pages of a mapped block, or nothing for a heap block.
+bool mappedRange(uint8_t* block, std::size_t bytes, std::size_t& size)
+{
+    if (block == nullptr || block == g_emptyBlock || bytes < kMapThreshold)
+        return false;
+    size = roundUpToHugePage(bytes);
+    return true;
+}
+
 class SystemAllocator final : public PixelAllocator {
 public:
     uint8_t* allocate(std::size_t bytes) override
@@ -62,12 +72,39 @@ public:
         else
             std::free(block);
     }
+
+    void prefault(uint8_t* block, std::size_t bytes) override
+    {
+        std::size_t size = 0;
+        if (!mappedRange(block, bytes, size))
+            return;
+        // Where the kernel cannot populate the range in one call, a zero
+        // written into every page has the same effect.
+        if (madvise(block, size, MADV_POPULATE_WRITE) == 0)
+            return;
+        for (std::size_t at = 0; at < size; at += kSmallPage)
+            static_cast<volatile uint8_t*>(block)[at] = 0;
+    }
+
+    void settle(uint8_t* block, std::size_t bytes) override
+    {
+        // Reading an untouched part of a huge-page mapping would bring in a
+        // whole zeroed huge page; without the advice it maps the shared zero
+        // page. The pages already written stay as they are.
+        std::size_t size = 0;
+        if (mappedRange(block, bytes, size))
+            madvise(block, size, MADV_NOHUGEPAGE);
+    }
 };
 
 SystemAllocator g_system;
 PixelAllocator* g_current = &g_system;
 
 } // namespace
+
+void PixelAllocator::prefault(uint8_t*, std::size_t) {}
+
+void PixelAllocator::settle(uint8_t*, std::size_t) {}
 
 PixelAllocator& SystemPixelAllocator()
 {
