@@ -43,6 +43,8 @@ private slots:
     void settingsCancelCloseAndEscapeChangeNothing_data();
     void settingsCancelCloseAndEscapeChangeNothing();
     void reportTextIsRebuiltAtEveryPaint();
+    void reportIsReadOnlyWithOkFocused_data();
+    void reportIsReadOnlyWithOkFocused();
     void iconHasSixteenColoursAtSmallSizes();
     void japaneseTextRenders();
 
@@ -197,6 +199,9 @@ void DialogsTest::settingsCancelCloseAndEscapeChangeNothing_data()
     QTest::newRow("close box") << "close";
     QTest::newRow("OK failing, then キャンセル") << "fail-then-cancel";
     QTest::newRow("Enter at once") << "enter";
+    // Enter presses the focused button: キャンセル reads nothing, so the bad
+    // text typed before brings no message.
+    QTest::newRow("Enter on キャンセル") << "enter-on-cancel";
 }
 
 void DialogsTest::settingsCancelCloseAndEscapeChangeNothing()
@@ -204,6 +209,8 @@ void DialogsTest::settingsCancelCloseAndEscapeChangeNothing()
     QFETCH(QString, how);
     auto shown = std::make_shared<QStringList>();
     auto okHadFocus = std::make_shared<bool>(false);
+    auto boxes = std::make_shared<QList<SeenBox>>();
+    auto closed = std::make_shared<bool>(false);
     runSettings([=](COrtlanSet* dialog) {
         *shown = {dialog->windowTitle(), dialog->luminanceEdit()->text(), dialog->rangeEdit()->text()};
         *okHadFocus = dialog->focusWidget() == dialog->okButton();
@@ -213,6 +220,17 @@ void DialogsTest::settingsCancelCloseAndEscapeChangeNothing()
         }
         typeOver(dialog->luminanceEdit(), QStringLiteral("200"));
         typeOver(dialog->rangeEdit(), how == "fail-then-cancel" ? QStringLiteral("9") : QStringLiteral("5"));
+        if (how == "enter-on-cancel") {
+            typeOver(dialog->luminanceEdit(), QStringLiteral("abc"));
+            dialog->okButton()->setFocus();
+            QTest::keyClick(dialog->okButton(), Qt::Key_Tab);
+            if (dialog->focusWidget() != dialog->cancelButton())
+                return; // the box check below fails: the dialog is still open
+            collectMessageBoxes(dialog, boxes);
+            QTest::keyClick(dialog->cancelButton(), Qt::Key_Return);
+            *closed = !dialog->isVisible();
+            return;
+        }
         if (how == "fail-then-cancel") {
             collectMessageBoxes(dialog, std::make_shared<QList<SeenBox>>());
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -227,6 +245,10 @@ void DialogsTest::settingsCancelCloseAndEscapeChangeNothing()
     });
     QCOMPARE(*shown, (QStringList{QStringLiteral("設定"), QStringLiteral("10"), QStringLiteral("1")}));
     QVERIFY(*okHadFocus);
+    if (how == "enter-on-cancel") {
+        QVERIFY(*closed);
+        QVERIFY(boxes->isEmpty());
+    }
     QCOMPARE(ImageStore.luminanceThreshold, 10);
     QCOMPARE(ImageStore.rangeThreshold, 1);
 }
@@ -248,8 +270,7 @@ void DialogsTest::reportTextIsRebuiltAtEveryPaint()
         QPlainTextEdit* edit = dialog->resultEdit();
         texts->append(dialog->windowTitle());
         texts->append(edit->toPlainText());
-        edit->setFocus();
-        QTest::keyClicks(edit, QStringLiteral("typed"));
+        edit->setPlainText(QStringLiteral("replaced"));
         texts->append(edit->toPlainText());
         dialog->repaint();
         texts->append(edit->toPlainText());
@@ -262,6 +283,51 @@ void DialogsTest::reportTextIsRebuiltAtEveryPaint()
     QCOMPARE(texts->at(1), report);
     QVERIFY(texts->at(2) != report);
     QCOMPARE(texts->at(3), report);
+}
+
+void DialogsTest::reportIsReadOnlyWithOkFocused_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void DialogsTest::reportIsReadOnlyWithOkFocused()
+{
+    QFETCH(int, key);
+    ImageStore.width[SLOT_MAP] = 4;
+    ImageStore.height[SLOT_MAP] = 3;
+    ImageStore.matchCount = 12;
+    auto okFocusedAtStart = std::make_shared<bool>(false);
+    auto tabOrder = std::make_shared<QList<QWidget*>>();
+    auto textAfterTyping = std::make_shared<QString>();
+    auto report = std::make_shared<QString>();
+    auto closedByKey = std::make_shared<bool>(false);
+    whenModal<COrtlanResult>(m_scope, [=](COrtlanResult* dialog) {
+        *okFocusedAtStart = dialog->focusWidget() == dialog->okButton();
+        // Tab goes OK, キャンセル, the text, and out of the text again.
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            tabOrder->append(dialog->focusWidget());
+        }
+        QPlainTextEdit* edit = dialog->resultEdit();
+        *report = edit->toPlainText();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("typed"));
+        *textAfterTyping = edit->toPlainText();
+        // Enter and Esc close the report with the focus in the text too.
+        QTest::keyClick(edit, Qt::Key(key));
+        *closedByKey = !dialog->isVisible();
+        if (!*closedByKey)
+            dialog->reject();
+    });
+    COrtlanResult dialog(m_app->mainFrame());
+    dialog.DoModal();
+    QVERIFY(*okFocusedAtStart);
+    QCOMPARE(*tabOrder, (QList<QWidget*>{dialog.cancelButton(), dialog.resultEdit(), dialog.okButton()}));
+    QVERIFY(dialog.resultEdit()->isReadOnly());
+    QCOMPARE(*textAfterTyping, *report);
+    QVERIFY(*closedByKey);
 }
 
 void DialogsTest::iconHasSixteenColoursAtSmallSizes()

@@ -74,6 +74,8 @@ private slots:
     void dropStopsAtTheFirstFileThatLoads();
     void dropOfAFolderAndABmpOnTheMapPane();
     void remoteUrlsAreRefused();
+    void dropOnAScrollBarLoadsAsOnThePicture();
+    void openDialogStartsInTheFolderOfTheLastImage();
     void compareOpensTheReportAndPaintsTheLowerPanes();
     void eachCompareItemRunsItsMethod_data();
     void eachCompareItemRunsItsMethod();
@@ -381,6 +383,50 @@ void MainWindowTest::remoteUrlsAreRefused()
     QTest::qWait(20);
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("Untitled - Ortlan"));
     QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_EMPTY);
+}
+
+void MainWindowTest::dropOnAScrollBarLoadsAsOnThePicture()
+{
+    // A small pane: its scroll bars show, before and after each image.
+    m_frame->splitter()->moveColumnBar(60);
+    m_frame->splitter()->moveRowBar(60);
+    COrtlanView* target = pane(1);
+    for (QScrollBar* bar : {target->horizontalScrollBar(), target->verticalScrollBar()}) {
+        QTRY_VERIFY(bar->isVisible());
+        // The window system hands a drag to the widget under the mouse that
+        // takes drops, or to the nearest parent that does: the pane itself.
+        QWidget* receiver = bar;
+        while (receiver != nullptr && !receiver->acceptDrops())
+            receiver = receiver->parentWidget();
+        QCOMPARE(receiver, target);
+        const QString image = writeBmp(*m_dir, QStringLiteral("bar%1.bmp").arg(bar->orientation()), 90, 80, gradient);
+        QVERIFY(guitest::sendDrop(target, {QUrl::fromLocalFile(image)}, bar->geometry().center()));
+        QTRY_COMPARE(m_frame->windowTitle(), image + " - Ortlan");
+        QCOMPARE(ImageStore.state[SLOT_FIRST], SLOT_LOADED);
+    }
+}
+
+void MainWindowTest::openDialogStartsInTheFolderOfTheLastImage()
+{
+    QTemporaryDir dropped;
+    QTemporaryDir chosen;
+    dropFiles(2, {writeBmp(dropped, "second.bmp", 3, 2, gradient)});
+    const QString first = writeBmp(chosen, "first.bmp", 3, 2, gradient);
+    auto folders = std::make_shared<QStringList>();
+    whenModal<QFileDialog>(m_scope, [folders, first](QFileDialog* dialog) {
+        folders->append(dialog->directory().absolutePath());
+        chooseFileInDialog(dialog, first);
+    });
+    QVERIFY(activate(m_frame));
+    QTest::keyClick(m_frame, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_frame->windowTitle(), first + " - Ortlan");
+    whenModal<QFileDialog>(m_scope, [folders](QFileDialog* dialog) {
+        folders->append(dialog->directory().absolutePath());
+        dialog->reject();
+    });
+    QVERIFY(activate(m_frame));
+    chooseMenuItem(m_frame, Qt::Key_F, Qt::Key_2);
+    QCOMPARE(*folders, (QStringList{QDir(dropped.path()).absolutePath(), QDir(chosen.path()).absolutePath()}));
 }
 
 void MainWindowTest::compareOpensTheReportAndPaintsTheLowerPanes()

@@ -27,6 +27,10 @@ COrtlanResult::COrtlanResult(QWidget* parent)
     setWindowTitle(QString::fromUtf8(ui::kResultCaption));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
+    // The report is read, not edited: the box takes no typing, and Tab moves
+    // on instead of being typed into it.
+    m_editResult->setReadOnly(true);
+    m_editResult->setTabChangesFocus(true);
     m_editResult->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,11 +48,19 @@ COrtlanResult::COrtlanResult(QWidget* parent)
     layout->addSpacing(16);
     layout->addLayout(buttons);
 
+    // OK is the default button and holds the focus at the start: Enter and
+    // Esc close the report whatever has the focus.
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_editResult);
+}
+
+int COrtlanResult::DoModal()
+{
+    m_ok->setFocus(Qt::OtherFocusReason);
+    return exec();
 }
 
 void COrtlanResult::OnPaint()

@@ -1,7 +1,7 @@
 #pragma once
 // The result report: the comparison map's size, the matched and unmatched
 // pixel counts and the match rate, read from the image store whenever the
-// dialog paints. OK and キャンセル both just close it.
+// dialog paints. OK and キャンセル both just close it, and so do Enter and Esc.
 
 #include <QDialog>
 
@@ -15,7 +15,8 @@ class COrtlanResult final : public QDialog {
 public:
     explicit COrtlanResult(QWidget* parent = nullptr);
 
-    int DoModal() { return exec(); }
+    // Runs the report modally with OK holding the focus.
+    int DoModal();
 
     QPlainTextEdit* resultEdit() const { return m_editResult; }
     QPushButton* okButton() const { return m_ok; }

@@ -44,10 +44,12 @@ COrtlanSet::COrtlanSet(QWidget* parent)
     layout->addLayout(buttons);
 
     // The buttons come first in the tab order and OK holds the focus at the
-    // start, so Enter accepts the values shown at once.
+    // start, so Enter accepts the values shown at once. Enter presses the
+    // button that has the focus: キャンセル cancels without reading the
+    // fields; from a field, Enter presses OK.
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
-    m_cancel->setAutoDefault(false);
+    m_cancel->setAutoDefault(true);
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_editLuminance);
     setTabOrder(m_editLuminance, m_editRange);
