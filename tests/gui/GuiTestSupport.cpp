@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "BmpBuilder.h"
+#include "app/COrtlanApp.h"
 #include "dialogs/COrtlanResult.h"
 #include "view/CMainFrame.h"
 #include "view/COrtlanView.h"
@@ -172,6 +173,34 @@ QString compareWith(CMainFrame* frame, QObject* scope, Qt::Key item)
         return QStringLiteral("(the window did not become active)");
     chooseMenuItem(frame, Qt::Key_C, item);
     return *text;
+}
+
+} // namespace guitest
+
+namespace guitest {
+
+bool AppFixture::start(QObject* test)
+{
+    watchdog = std::make_unique<Watchdog>();
+    scope = new QObject(test);
+    dir = std::make_unique<QTemporaryDir>();
+    app = std::make_unique<COrtlanApp>();
+    if (!app->InitInstance({QStringLiteral("ortlan")}))
+        return false;
+    frame = app->mainFrame();
+    return QTest::qWaitForWindowExposed(frame) && activate(frame);
+}
+
+bool AppFixture::finish()
+{
+    delete scope;
+    scope = nullptr;
+    app.reset();
+    frame = nullptr;
+    dir.reset();
+    const bool fired = watchdog->fired();
+    watchdog.reset();
+    return !fired;
 }
 
 } // namespace guitest

@@ -123,3 +123,23 @@ void dropFiles(CMainFrame* frame, int pane, const QStringList& paths);
 QString compareWith(CMainFrame* frame, QObject* scope, Qt::Key item);
 
 } // namespace guitest
+
+namespace guitest {
+
+// The application and its window for one test: started by init(), ended by
+// cleanup(), with a folder for the test's files, an owner for the pollers of
+// modal dialogs, and a watchdog against dialogs left open.
+struct AppFixture {
+    std::unique_ptr<Watchdog> watchdog;
+    QObject* scope = nullptr;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<COrtlanApp> app;
+    CMainFrame* frame = nullptr;
+
+    // True when the window came up shown and active.
+    bool start(QObject* test);
+    // True when no dialog was left for the watchdog to close.
+    bool finish();
+};
+
+} // namespace guitest

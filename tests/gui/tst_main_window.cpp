@@ -104,36 +104,26 @@ private:
     QString compareWith(Qt::Key item) { return guitest::compareWith(m_frame, m_scope, item); }
     QString compareExactly() { return compareWith(Qt::Key_C); }
 
-    std::unique_ptr<COrtlanApp> m_app;
+    AppFixture m_fixture;
+    // The fixture's, under short names.
+    std::unique_ptr<COrtlanApp>& m_app = m_fixture.app;
     CMainFrame* m_frame = nullptr;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir* m_dir = nullptr;
     QObject* m_scope = nullptr;
-    std::unique_ptr<Watchdog> m_watchdog;
 };
 
 void MainWindowTest::init()
 {
-    m_watchdog = std::make_unique<Watchdog>();
-    m_scope = new QObject(this);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_app = std::make_unique<COrtlanApp>();
-    QVERIFY(m_app->InitInstance({QStringLiteral("ortlan")}));
-    m_frame = m_app->mainFrame();
-    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
-    QVERIFY(activate(m_frame));
+    QVERIFY(m_fixture.start(this));
+    m_frame = m_fixture.frame;
+    m_scope = m_fixture.scope;
+    m_dir = m_fixture.dir.get();
 }
 
 void MainWindowTest::cleanup()
 {
-    delete m_scope;
-    m_scope = nullptr;
-    m_app.reset();
-    m_dir.reset();
-    const bool fired = m_watchdog->fired();
-    m_watchdog.reset();
-    QVERIFY2(!fired, "a modal dialog was left open and had to be closed by the watchdog");
+    QVERIFY2(m_fixture.finish(), "a modal dialog was left open and had to be closed by the watchdog");
 }
-
 
 void MainWindowTest::openThroughDialog(Qt::Key item, const QString& path)
 {

@@ -225,8 +225,8 @@ void COrtlanView::centreOn(const QRect& imageRect)
     const int64_t right = m_zoom.deviceLength(int64_t{imageRect.x()} + imageRect.width());
     const int64_t top = m_zoom.deviceAt(imageRect.y());
     const int64_t bottom = m_zoom.deviceLength(int64_t{imageRect.y()} + imageRect.height());
-    setScrollPosition(QPoint(clampToInt((left + right - visible.width()) / 2),
-                             clampToInt((top + bottom - visible.height()) / 2)));
+    setScrollPosition(QPoint(clampToInt((left + right) / 2 - visible.width() / 2),
+                             clampToInt((top + bottom) / 2 - visible.height() / 2)));
 }
 
 void COrtlanView::setRegionFrame(const std::optional<QRect>& imageRect)
