@@ -7,6 +7,7 @@
 //   - each pane's full repaint of 1600 x 1000 device pixels at 1/16, 1 and 16;
 //   - what a file claiming a huge size costs (54 bytes claiming 1 x 715
 //     million rows, and 26754 x 26754);
+//   - stepping through the differences;
 // and the whole path beside ortlan-compare on the same files.
 //
 //   ortlan_gui_bench [--runs N] [--cli PATH] [FIRST.bmp SECOND.bmp]
@@ -321,6 +322,30 @@ void measureRepaints(const Options& options)
     }
 }
 
+// 次の相違 on the compared pair: the first step finds every region of the
+// map, the next ones only move the panes.
+void measureDifferenceSteps(const Options& options)
+{
+    Window window;
+    window.load(SLOT_FIRST, options.first);
+    window.load(SLOT_SECOND, options.second);
+    window.compare();
+    QElapsedTimer timer;
+    timer.start();
+    window.frame.StepDifference(true);
+    window.repaintAll();
+    const double first = seconds(timer);
+    constexpr int kSteps = 50;
+    timer.restart();
+    for (int i = 0; i < kSteps; ++i) {
+        window.frame.StepDifference(true);
+        window.repaintAll();
+    }
+    std::printf("次の相違: first step (finding the regions) %.3f s, each next step with the panes painted %.2f ms; "
+                "%s\n",
+                first, seconds(timer) * 1e3 / kSteps, qPrintable(window.frame.messagePane()->text()));
+}
+
 // A file of 54 bytes claiming a size the reader allows: what loading it and
 // painting its pane at 1:1 and whole costs.
 void measureClaimedSize(int width, int height)
@@ -402,6 +427,7 @@ int main(int argc, char* argv[])
     else
         std::printf("; ortlan-compare not found at %s\n", qPrintable(options.cli));
     measureRepaints(options);
+    measureDifferenceSteps(options);
     measureClaimedSize(1, 715000000);
     measureClaimedSize(26754, 26754);
     return 0;
