@@ -65,6 +65,7 @@ private slots:
     void zoomedPanesShowNearestPixelsAndTheGrid();
     void ctrlWheelKeepsThePointUnderTheCursor();
     void fitShowsTheLargestImageWholeInItsPane();
+    void zoomStopsWhereAScrollBarWouldOverflow();
     void linkedScrolling();
     void stepsThroughTheRegionsAndWraps();
     void stepCentresTheRegionInEveryPane();
@@ -248,6 +249,38 @@ void FindingDifferencesTest::fitShowsTheLargestImageWholeInItsPane()
     QVERIFY(2 * shown.width() > room.width() || 2 * shown.height() > room.height());
     QCOMPARE(pane(2)->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(widgetPixel(pane(2)->viewport(), shown.width(), 0), kGrey);
+}
+
+void FindingDifferencesTest::zoomStopsWhereAScrollBarWouldOverflow()
+{
+    // 54 bytes claiming 1 x 715 million rows: at 2x the column is 1430
+    // million device pixels high, at 4x more than a scroll bar counts.
+    QByteArray headers(54, '\0');
+    const auto put32 = [&headers](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            headers[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    headers[0] = 'B';
+    headers[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 1);
+    put32(22, 715000000);
+    headers[26] = 1;
+    headers[28] = 24;
+    dropFiles(m_frame, 1, {writeFile(*m_dir, "tall.bmp", headers)});
+    QVERIFY(activate(m_frame));
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(m_frame->zoomPane()->text(), QStringLiteral("200%"));
+    QCOMPARE(pane(1)->verticalScrollBar()->maximum(), 1430000000 - pane(1)->viewportDeviceSize().height());
+    // Its rows beyond the file are black, at the far end too.
+    pane(1)->verticalScrollBar()->setValue(pane(1)->verticalScrollBar()->maximum());
+    QCOMPARE(widgetPixel(pane(1)->viewport(), 1, pane(1)->viewport()->height() - 1), QColor(0, 0, 0));
+    QCOMPARE(widgetPixel(pane(1)->viewport(), 2, 0), kGrey);
+    press(Qt::Key_9, Qt::ControlModifier);
+    QCOMPARE(m_frame->zoomPane()->text(), QStringLiteral("1.5625%"));
 }
 
 void FindingDifferencesTest::linkedScrolling()

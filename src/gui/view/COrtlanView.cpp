@@ -269,6 +269,9 @@ void COrtlanView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollSizes();
+    // The viewport moved within the pane (scroll bars came or went): the
+    // frame around it is drawn anew, where scroll bars stood too.
+    update(QRegion(rect()).subtracted(QRegion(viewport()->geometry())));
 }
 
 void COrtlanView::scrollContentsBy(int, int)
