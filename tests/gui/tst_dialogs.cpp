@@ -270,6 +270,9 @@ void DialogsTest::reportTextIsRebuiltAtEveryPaint()
         QPlainTextEdit* edit = dialog->resultEdit();
         texts->append(dialog->windowTitle());
         texts->append(edit->toPlainText());
+        // A repaint reaches only a dialog that is on the screen.
+        if (!QTest::qWaitForWindowExposed(dialog))
+            texts->append(QStringLiteral("(never exposed)"));
         edit->setPlainText(QStringLiteral("replaced"));
         texts->append(edit->toPlainText());
         dialog->repaint();
