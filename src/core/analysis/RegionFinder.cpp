@@ -73,7 +73,7 @@ void unmatchedBitsAny(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* 
 RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
     : m_width(std::max<int32_t>(width, 0)), m_bytesPerPixel(std::max<int32_t>(bytesPerPixel, 1)),
       m_sink(std::move(sink)), m_bits(WordsForWidth(m_width)), m_ignored(m_bits.size()), m_above(m_bits.size()),
-      m_pending(m_bits.size()),
+      m_pending(m_bits.size()), m_spread(m_bits.size()),
       // A row holds at most one run in every two pixels.
       m_previous(static_cast<std::size_t>(m_width / 2 + 1)), m_current(m_previous.begin.size())
 {
@@ -122,6 +122,7 @@ void RegionFinder::finish()
         std::fill(m_bits.begin(), m_bits.end(), 0);
         labelPending(m_bits.data());
     }
+    materialisePrevious();
     for (std::size_t i = 0; i < m_previous.count; ++i) {
         const int32_t label = m_previous.label[i];
         if (m_labels[static_cast<std::size_t>(label)].parent == kFree)
@@ -132,24 +133,150 @@ void RegionFinder::finish()
     m_previous.count = 0;
     m_row = 0;
     m_rowsIn = 0;
+    m_oneRoot = kFree;
 }
 
 // The pending row, now that the row below it is known.
 void RegionFinder::labelPending(const uint64_t* below)
 {
     reportSinglePixels(below);
+    if (m_oneRoot != kFree) {
+        spreadAbove();
+        if (extendOneRegion()) {
+            std::swap(m_above, m_pending);
+            ++m_row;
+            return;
+        }
+    }
+    materialisePrevious();
     findRuns(m_pending.data());
-    if (m_current.count != 0 || m_previous.count != 0) {
+    if (m_current.count != 0 && m_previous.count != 0 && m_oneRoot != kFree) {
+        labelUnderOneRegion();
+        std::swap(m_previous, m_current);
+    } else if (m_current.count != 0 || m_previous.count != 0) {
         labelRuns();
         if (m_merged)
             closeFinishedRegions();
         else
             closeUntouched();
         std::swap(m_previous, m_current);
+        m_oneRoot = oneRootOf(m_previous);
     }
     m_current.count = 0;
     std::swap(m_above, m_pending);
     ++m_row;
+}
+
+// The last row labelled, spread by a pixel either way: the pixels of the row
+// being labelled that it touches.
+void RegionFinder::spreadAbove()
+{
+    const std::size_t words = m_above.size();
+    for (std::size_t w = 0; w < words; ++w) {
+        const uint64_t fromLeft = w > 0 ? m_above[w - 1] >> 63 : 0;
+        const uint64_t fromRight = w + 1 < words ? m_above[w + 1] << 63 : 0;
+        m_spread[w] = m_above[w] | m_above[w] << 1 | fromLeft | m_above[w] >> 1 | fromRight;
+    }
+}
+
+// Under one region, a row each of whose pixels touches the row above is all
+// that region: its pixels and extent are added from the words, and its runs
+// are not even listed (materialisePrevious lists them when a later row needs
+// them). False, doing nothing, for any other row.
+bool RegionFinder::extendOneRegion()
+{
+    const std::size_t words = m_pending.size();
+    uint64_t outside = 0;
+    int64_t pixels = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        outside |= m_pending[w] & ~m_spread[w];
+        pixels += std::popcount(m_pending[w]);
+    }
+    if (outside != 0 || pixels == 0)
+        return false;
+    std::size_t first = 0, last = words - 1;
+    while (m_pending[first] == 0)
+        ++first;
+    while (m_pending[last] == 0)
+        --last;
+    const auto left = static_cast<int32_t>(static_cast<int64_t>(first) * kWordPixels + std::countr_zero(m_pending[first]));
+    const auto right =
+        static_cast<int32_t>(static_cast<int64_t>(last) * kWordPixels + 63 - std::countl_zero(m_pending[last]));
+    extend(m_oneRoot, left, right + 1, pixels);
+    m_previousUnlisted = true;
+    return true;
+}
+
+// The runs of the last row labelled, all of the one region, when
+// extendOneRegion left them unlisted.
+void RegionFinder::materialisePrevious()
+{
+    if (!m_previousUnlisted)
+        return;
+    m_previousUnlisted = false;
+    findRuns(m_above.data());
+    std::swap(m_previous, m_current);
+    m_current.count = 0;
+    for (std::size_t i = 0; i < m_previous.count; ++i)
+        m_previous.label[i] = m_oneRoot;
+}
+
+// The root every run of `runs` holds, if they all hold the same one.
+int32_t RegionFinder::oneRootOf(const Runs& runs) const
+{
+    if (runs.count == 0)
+        return kFree;
+    for (std::size_t i = 1; i < runs.count; ++i)
+        if (runs.label[i] != runs.label[0])
+            return kFree;
+    return runs.label[0];
+}
+
+// Every run of the row above belongs to one region (a large area that
+// differs, a pattern joined at its corners): a run of this row either touches
+// the row above, and is that region, or it does not, and starts a region of
+// its own. Whether it touches is one test of its pixels against the row above
+// spread by a pixel either way; no runs need be paired.
+void RegionFinder::labelUnderOneRegion()
+{
+    const int32_t root = m_oneRoot;
+    bool continued = false;
+    bool allContinue = true;
+    Extent pending;
+    for (std::size_t i = 0; i < m_current.count; ++i) {
+        const int32_t begin = m_current.begin[i];
+        const int32_t end = m_current.end[i];
+        int32_t label = root;
+        if (anyBit(m_spread.data(), begin, end))
+            continued = true;
+        else {
+            label = newLabel();
+            allContinue = false;
+        }
+        if (label != pending.root)
+            flush(pending);
+        pending.add(label, begin, end);
+        m_current.label[i] = label;
+    }
+    flush(pending);
+    if (!continued) {
+        report(m_labels[static_cast<std::size_t>(root)]);
+        release(root);
+    }
+    m_oneRoot = allContinue ? root : kFree;
+}
+
+// Whether any bit of [begin, end) is set.
+bool RegionFinder::anyBit(const uint64_t* bits, int64_t begin, int64_t end)
+{
+    for (int64_t w = begin / kWordPixels; w * kWordPixels < end; ++w) {
+        const int64_t from = std::max<int64_t>(begin - w * kWordPixels, 0);
+        const int64_t to = std::min<int64_t>(end - w * kWordPixels, kWordPixels);
+        const uint64_t mask = (to == kWordPixels ? ~uint64_t{0} : (uint64_t{1} << to) - 1) & (~uint64_t{0} << from);
+        if ((bits[w] & mask) != 0)
+            return true;
+    }
+    return false;
 }
 
 // A pixel of the pending row none of whose eight neighbours is unmatched is a

@@ -90,6 +90,12 @@ private:
     };
 
     void labelPending(const uint64_t* below);
+    void labelUnderOneRegion();
+    void spreadAbove();
+    bool extendOneRegion();
+    void materialisePrevious();
+    int32_t oneRootOf(const Runs& runs) const;
+    static bool anyBit(const uint64_t* bits, int64_t begin, int64_t end);
     void reportSinglePixels(const uint64_t* below);
     // Runs of one region met one after another, added up.
     struct Extent {
@@ -130,6 +136,9 @@ private:
     std::vector<uint64_t> m_ignored; // its ignored pixels, the same way
     std::vector<uint64_t> m_above;   // the last row labelled
     std::vector<uint64_t> m_pending; // the row waiting for the one below
+    std::vector<uint64_t> m_spread;  // the last row labelled, spread by a pixel either way
+    int32_t m_oneRoot = -1;          // the one region every run of the last row labelled holds, if so
+    bool m_previousUnlisted = false; // m_previous not listed: the runs of m_above, all of m_oneRoot
     Runs m_previous;
     Runs m_current;
     // Of the row being labelled: whether two regions merged, and which runs

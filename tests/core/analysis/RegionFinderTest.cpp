@@ -197,6 +197,10 @@ const ShapeCase kShapes[] = {
     {"ignored pixel splits a run", {"##i##"}, 2},
     {"ignored pixels cut a bridge", {"#...#", ".#.#.", "..i.."}, 2},
     {"all ignored", {"ii", "ii"}, 0},
+    {"one region, then a piece apart", {"####.", "####.", "###..", "....#"}, 2},
+    {"one region ends, another starts under it", {"###", "###", "...", "###", "###"}, 2},
+    {"one region grows arms at both edges", {"..#..", ".###.", "#####", "#...#", "#...#"}, 1},
+    {"one region, a row only partly under it", {"##....", "##....", "##..##", "######"}, 1},
 };
 
 TEST(RegionFinderTest, ShapesMatchTheFloodFill)
