@@ -1,5 +1,7 @@
 #include "analysis/PassAnalysis.h"
 
+#include <bit>
+
 #include "engine/PixelRules.h"
 
 PassAnalysis::PassAnalysis(const CompareSettings& settings, int keepRegions)
@@ -72,6 +74,11 @@ void PassAnalysis::setAside(Worker& w, const RowBlock& block)
                 w.firstY = block.y0 + i;
             }
         });
+    // Lone pixels are regions of one pixel, ordered among themselves by y,
+    // then x, the order they are met in here: past the first `keep` of the
+    // block, none can be among the largest, and they are only counted.
+    int64_t offered = 0;
+    const int64_t keep = w.lone.keep();
     for (int64_t i = 1; i + 1 < block.count; ++i) {
         uint64_t* row = rowBits(i);
         for (std::size_t word = 0; word < m_words; ++word) {
@@ -79,9 +86,16 @@ void PassAnalysis::setAside(Worker& w, const RowBlock& block)
             if (lone == 0)
                 continue;
             row[word] &= ~lone;
+            if (offered >= keep) {
+                w.lone.countOnly(std::popcount(lone));
+                continue;
+            }
             ForEachBit(&lone, 1, [&](int64_t bit) {
                 const auto x = static_cast<int32_t>(static_cast<int64_t>(word) * kPixelsPerWord + bit);
-                w.lone.add(Region{x, static_cast<int32_t>(block.y0 + i), 1, 1, 1});
+                if (offered++ < keep)
+                    w.lone.add(Region{x, static_cast<int32_t>(block.y0 + i), 1, 1, 1});
+                else
+                    w.lone.countOnly(1);
             });
         }
     }

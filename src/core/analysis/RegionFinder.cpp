@@ -526,7 +526,8 @@ void LargestRegions::add(const LargestRegions& other)
 
 void LargestRegions::keep(const Region& region)
 {
-    if (m_keep == 0)
+    // Most regions are smaller than every one kept: no ordering needed.
+    if (m_keep == 0 || (m_heap.size() == m_keep && region.pixels < m_heap.front().pixels))
         return;
     if (m_heap.size() < m_keep) {
         m_heap.push_back(region);

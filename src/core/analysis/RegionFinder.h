@@ -157,6 +157,9 @@ public:
     void add(const Region& region);
     // Every region the other was given, as if this one had been given them.
     void add(const LargestRegions& other);
+    // Counts regions that cannot be among the largest kept.
+    void countOnly(int64_t regions) { m_count += regions; }
+    int keep() const { return static_cast<int>(m_keep); }
     int64_t count() const { return m_count; }
     // The regions kept, the largest first.
     std::vector<Region> largest() const;

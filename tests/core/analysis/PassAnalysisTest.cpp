@@ -99,7 +99,20 @@ struct Case {
     const char* name;
     int firstWidth, firstHeight, secondWidth, secondHeight;
     bool masked;
+    bool loneOnly = false; // only pixels apart from each other differ
 };
+
+// Pixels far enough apart that each is a region of its own, so that the
+// largest regions are all single pixels, ordered by y, then x; the first of
+// them inside a block of rows rather than on its edge.
+std::vector<Bgr> LonePixelsChanged(int width, int height)
+{
+    std::vector<Bgr> pixels = GradientPixels(width, height);
+    for (int y = 1; y < height; y += 2)
+        for (int x = (y / 2) % 3; x < width; x += 3)
+            pixels[static_cast<std::size_t>(y) * width + x].b ^= 0x40;
+    return pixels;
+}
 
 TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
 {
@@ -109,13 +122,15 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
         {"second larger", 66, 20, 70, 23, true},
         {"one row", 90, 1, 90, 1, true},
         {"one column", 1, 40, 1, 40, false},
+        {"lone pixels only", 64, 30, 64, 30, false, true},
     };
     const CompareSettings methods[] = {
         {CompareMethod::Exact, 10, 1}, {CompareMethod::Tolerant, 4, 1}, {CompareMethod::Neighbourhood, 4, 1}};
     TempDir dir;
     for (const Case& c : cases) {
         const std::vector<Bgr> firstPixels = GradientPixels(c.firstWidth, c.firstHeight);
-        const std::vector<Bgr> secondPixels = ChangedPixels(c.secondWidth, c.secondHeight, 5);
+        const std::vector<Bgr> secondPixels = c.loneOnly ? LonePixelsChanged(c.secondWidth, c.secondHeight)
+                                                         : ChangedPixels(c.secondWidth, c.secondHeight, 5);
         Picture first(c.firstWidth, c.firstHeight, firstPixels);
         Picture second(c.secondWidth, c.secondHeight, secondPixels);
         const int32_t width = std::min(c.firstWidth, c.secondWidth);
