@@ -214,7 +214,7 @@ void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_
         if (bits == 0)
             continue;
         const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
-        if (std::popcount(bits) > kFewInWord) {
+        if (CountBits(&bits, 1) > kFewInWord) {
             lowerByOffset(first, second, x, x + count, bytesPerPixel, row.values);
             bits = nonZeroOf(row.values + x, count);
             continue;

@@ -1,6 +1,5 @@
 #include "analysis/PassAnalysis.h"
 
-#include <bit>
 
 #include "engine/PixelRules.h"
 
@@ -87,7 +86,7 @@ void PassAnalysis::setAside(Worker& w, const RowBlock& block)
                 continue;
             row[word] &= ~lone;
             if (offered >= keep) {
-                w.lone.countOnly(std::popcount(lone));
+                w.lone.countOnly(CountBits(&lone, 1));
                 continue;
             }
             ForEachBit(&lone, 1, [&](int64_t bit) {

@@ -187,11 +187,9 @@ bool RegionFinder::extendOneRegion()
 {
     const std::size_t words = m_pending.size();
     uint64_t outside = 0;
-    int64_t pixels = 0;
-    for (std::size_t w = 0; w < words; ++w) {
+    for (std::size_t w = 0; w < words; ++w)
         outside |= m_pending[w] & ~m_spread[w];
-        pixels += std::popcount(m_pending[w]);
-    }
+    const int64_t pixels = outside == 0 ? CountBits(m_pending.data(), words) : 0;
     if (outside != 0 || pixels == 0)
         return false;
     std::size_t first = 0, last = words - 1;
