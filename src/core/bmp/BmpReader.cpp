@@ -11,7 +11,9 @@ namespace {
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-DecodeFailure openFailure(const OpenFailure& failure)
+} // namespace
+
+DecodeFailure DecodeFailureOf(const OpenFailure& failure)
 {
     switch (failure.kind) {
     case OpenFailure::Kind::Folder: return {DecodeError::Folder, 0};
@@ -20,8 +22,6 @@ DecodeFailure openFailure(const OpenFailure& failure)
     }
     return {DecodeError::CannotOpen, failure.osError};
 }
-
-} // namespace
 
 const char* DecodeErrorMessage(DecodeError error)
 {
@@ -89,8 +89,12 @@ Expected<BmpReader, DecodeFailure> BmpReader::Open(const std::string& path, BmpH
 {
     auto opened = CurrentFileOpener().open(path);
     if (!opened)
-        return Fail(openFailure(opened.error()));
-    std::unique_ptr<InputFile> file = std::move(*opened);
+        return Fail(DecodeFailureOf(opened.error()));
+    return Open(std::move(*opened), headersOut);
+}
+
+Expected<BmpReader, DecodeFailure> BmpReader::Open(std::unique_ptr<InputFile> file, BmpHeaders* headersOut)
+{
     BmpHeaders local;
     BmpHeaders& headers = headersOut != nullptr ? *headersOut : local;
     const auto refuse = [](DecodeError error, int64_t result = 0) {

@@ -37,6 +37,9 @@ struct DecodeFailure {
 // read error has its own text, FileReadErrorText).
 const char* DecodeErrorMessage(DecodeError error);
 
+// How a file that could not be opened is refused.
+DecodeFailure DecodeFailureOf(const OpenFailure& failure);
+
 // The standard report of a read or seek that failed on `path`.
 std::string FileReadErrorText(const std::string& path);
 
@@ -98,6 +101,8 @@ public:
     // given, receives the headers as far as they were read, also when a test
     // fails.
     static Expected<BmpReader, DecodeFailure> Open(const std::string& path, BmpHeaders* headers = nullptr);
+    // The same for a file already open, read from its beginning.
+    static Expected<BmpReader, DecodeFailure> Open(std::unique_ptr<InputFile> file, BmpHeaders* headers = nullptr);
 
     const BmpLayout& layout() const { return m_layout; }
     int64_t fileLength() const { return m_length; }

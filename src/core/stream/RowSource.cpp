@@ -4,9 +4,8 @@
 
 BmpRowSource::BmpRowSource(BmpReader reader) : m_reader(std::move(reader)) {}
 
-Expected<BmpRowSource, DecodeFailure> BmpRowSource::Open(const std::string& path)
+Expected<BmpRowSource, DecodeFailure> BmpRowSource::Checked(Expected<BmpReader, DecodeFailure> reader)
 {
-    auto reader = BmpReader::Open(path);
     if (!reader)
         return Fail(reader.error());
     if (!reader->layout().rowsFit())
@@ -14,4 +13,14 @@ Expected<BmpRowSource, DecodeFailure> BmpRowSource::Open(const std::string& path
     if (!reader->rowsReadable())
         return Fail(DecodeFailure{DecodeError::ReadError, EINVAL});
     return BmpRowSource(std::move(*reader));
+}
+
+Expected<BmpRowSource, DecodeFailure> BmpRowSource::Open(const std::string& path)
+{
+    return Checked(BmpReader::Open(path));
+}
+
+Expected<BmpRowSource, DecodeFailure> BmpRowSource::Open(std::unique_ptr<InputFile> file)
+{
+    return Checked(BmpReader::Open(std::move(file)));
 }

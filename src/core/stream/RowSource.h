@@ -2,6 +2,7 @@
 // An image read a block of rows at a time, never whole.
 
 #include <cstdint>
+#include <string>
 
 #include "base/Expected.h"
 #include "bmp/BmpReader.h"
@@ -16,8 +17,22 @@ public:
     virtual int64_t blockBytes(int64_t count) const = 0;
     // Rows [y0, y0 + count) of the picture (y = 0 the top row) into `block`,
     // which holds blockBytes(count) bytes: where each row starts, or an errno.
-    // Blocks may be read in any order, from several threads at once.
+    // Blocks may be read in any order, from several threads at once, unless
+    // sequential() says otherwise.
     virtual Expected<RowSpan, int> readRows(int64_t y0, int64_t count, uint8_t* block) = 0;
+
+    // A decoder that cannot go back: blocks must be read one at a time, in
+    // row order, each starting where the last one ended, and no row twice.
+    virtual bool sequential() const { return false; }
+    // Whether the picture has an alpha channel, or transparency, of its own.
+    virtual bool hasAlpha() const { return false; }
+    // Asks for 4 bytes a pixel from now on, alpha last (255 where the picture
+    // has none); before the first read. False when the source cannot: then
+    // WithAlpha (PictureSource.h) widens its rows.
+    virtual bool deliverAlpha() { return false; }
+    // What a readRows error means, to follow the file's name; empty for an
+    // errno, which the caller words itself.
+    virtual std::string readFailureText(int /*error*/) const { return {}; }
 };
 
 // A BMP file as a row source: each block is one positioned read of its rows'
@@ -30,6 +45,8 @@ public:
     // load refuses them), and rows that cannot be read (ReadError). A
     // picture larger than a whole-image buffer may hold is read all the same.
     static Expected<BmpRowSource, DecodeFailure> Open(const std::string& path);
+    // The same for a file already open.
+    static Expected<BmpRowSource, DecodeFailure> Open(std::unique_ptr<InputFile> file);
 
     int32_t width() const override { return m_reader.layout().width; }
     int32_t height() const override { return static_cast<int32_t>(m_reader.layout().rows); }
@@ -47,6 +64,8 @@ public:
 
 private:
     explicit BmpRowSource(BmpReader reader);
+    // Refuses what reading row by row cannot do.
+    static Expected<BmpRowSource, DecodeFailure> Checked(Expected<BmpReader, DecodeFailure> reader);
 
     BmpReader m_reader;
 };

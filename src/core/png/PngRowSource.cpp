@@ -1,0 +1,337 @@
+#include "png/PngRowSource.h"
+
+#include <libdeflate.h>
+#include <spng.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "png/PngInflate.h"
+
+namespace {
+
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+// The widest row the engine takes: 4 bytes a pixel within a signed 32-bit length.
+constexpr uint32_t kMaxWidth = static_cast<uint32_t>(kInt32Max / 4);
+// Ancillary chunks are kept by the decoder; hostile files must not make it
+// keep much.
+constexpr std::size_t kChunkLimit = std::size_t{8} << 20;
+constexpr std::size_t kChunkCacheLimit = std::size_t{16} << 20;
+constexpr std::size_t kReadBufferBytes = std::size_t{64} << 10;
+
+// readRows errors beyond errno (positive): one of these, or a libspng code
+// (which may itself be negative) below kDecoderErrors.
+constexpr int kErrorTooLarge = -1000;
+constexpr int kErrorNoMemory = -1001;
+constexpr int kDecoderErrors = -2000;
+
+struct ContextFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+std::string decoderReason(int code)
+{
+    return std::string("PNG decoder: ") + spng_strerror(code);
+}
+
+// Blue and red of each pixel change places: libspng delivers byte order
+// red, green, blue (alpha), the engine wants blue, green, red (alpha).
+void swapRedBlue(uint8_t* row, int64_t width, int channels)
+{
+    for (int64_t x = 0; x < width; ++x)
+        std::swap(row[x * channels], row[x * channels + 2]);
+}
+
+} // namespace
+
+std::string PngFailureText(const PngFailure& failure)
+{
+    switch (failure.kind) {
+    case PngFailure::Kind::Decoder: return failure.reason;
+    case PngFailure::Kind::SixteenBit:
+        return "a PNG with 16 bits a channel; only 8-bit PNGs are compared (no depth is dropped silently)";
+    case PngFailure::Kind::TooLarge: return failure.reason;
+    case PngFailure::Kind::NoMemory: return "there is no memory to decode this PNG";
+    case PngFailure::Kind::ReadError: break;
+    }
+    return {};
+}
+
+class PngRowSource::State {
+public:
+    explicit State(std::unique_ptr<InputFile> file) : m_file(std::move(file)) {}
+
+    // Reads up to the image data. Tries the whole inflate first when the
+    // picture is small enough, and starts over on the streaming path when
+    // that does not go cleanly.
+    std::optional<PngFailure> open(const PngOptions& options)
+    {
+        if (options.wholeInflateBytes > 0) {
+            if (std::optional<PngWholeImage> whole = InflatePngWhole(*m_file, options.wholeInflateBytes)) {
+                m_whole = std::move(*whole);
+                if (!startContext(true) && readHeader() == std::nullopt)
+                    return std::nullopt;
+                m_whole = {};
+            }
+        }
+        m_usingWhole = false;
+        m_readPosition = 0;
+        m_bufferStart = m_bufferEnd = 0;
+        if (startContext(false))
+            return PngFailure{PngFailure::Kind::NoMemory, 0, {}};
+        return readHeader();
+    }
+
+    int32_t width() const { return static_cast<int32_t>(m_header.width); }
+    int32_t height() const { return static_cast<int32_t>(m_header.height); }
+    int channels() const { return m_alpha ? 4 : 3; }
+    bool hasAlpha() const { return m_ownAlpha; }
+    void deliverAlpha() { m_alpha = true; }
+    bool usingWhole() const { return m_usingWhole; }
+
+    Expected<RowSpan, int> readRows(int64_t y0, int64_t count, uint8_t* block)
+    {
+        const int64_t rowBytes = int64_t{width()} * channels();
+        if (m_failed != 0)
+            return Fail(m_failed);
+        if (!m_started) {
+            if (const int error = startDecoding(); error != 0)
+                return Fail(m_failed = error);
+        }
+        if (y0 != m_nextRow)
+            return Fail(m_failed = EINVAL);
+        for (int64_t i = 0; i < count; ++i) {
+            uint8_t* row = block + i * rowBytes;
+            if (!m_deinterlaced.empty()) {
+                std::memcpy(row, m_deinterlaced.data() + (y0 + i) * rowBytes, static_cast<std::size_t>(rowBytes));
+            } else {
+                const int code = spng_decode_row(m_context.get(), row, static_cast<std::size_t>(rowBytes));
+                const bool last = y0 + i == int64_t{height()} - 1;
+                if (code != 0 && !(code == SPNG_EOI && last))
+                    return Fail(m_failed = errorOf(code));
+            }
+            swapRedBlue(row, width(), channels());
+        }
+        m_nextRow = y0 + count;
+        return RowSpan{block, rowBytes};
+    }
+
+    static std::string failureText(int error)
+    {
+        if (error > 0)
+            return {};
+        if (error == kErrorTooLarge)
+            return "the interlaced PNG is too large to decode whole (at most " +
+                   std::to_string(kMaxInterlacedBytes >> 20) + " MiB of pixels)";
+        if (error == kErrorNoMemory)
+            return "there is no memory to decode this PNG";
+        return decoderReason(kDecoderErrors - error);
+    }
+
+private:
+    // A new decoder context reading from the whole-inflate stream or the
+    // file. True when it could not be made.
+    bool startContext(bool whole)
+    {
+        m_usingWhole = whole;
+        m_context.reset(spng_ctx_new(whole ? SPNG_CTX_IGNORE_ADLER32 : 0));
+        if (!m_context)
+            return true;
+        spng_ctx* c = m_context.get();
+        spng_set_image_limits(c, kMaxWidth, static_cast<uint32_t>(kInt32Max));
+        spng_set_chunk_limits(c, kChunkLimit, kChunkCacheLimit);
+        // The whole-inflate path checked every checksum before the image data
+        // itself; its stored blocks carry none.
+        if (whole)
+            spng_set_crc_action(c, SPNG_CRC_USE, SPNG_CRC_USE);
+        return spng_set_png_stream(c, whole ? &State::readWhole : &State::readFile, this) != 0;
+    }
+
+    std::optional<PngFailure> readHeader()
+    {
+        spng_ctx* c = m_context.get();
+        if (const int code = spng_get_ihdr(c, &m_header); code != 0)
+            return failureOf(code);
+        if (m_header.bit_depth == 16)
+            return PngFailure{PngFailure::Kind::SixteenBit, 0, {}};
+        // Reading the transparency chunk reads every chunk before the image
+        // data, so a fault there is found now rather than in the pass.
+        spng_trns transparency{};
+        const int code = spng_get_trns(c, &transparency);
+        if (code != 0 && code != SPNG_ECHUNKAVAIL)
+            return failureOf(code);
+        const uint8_t colour = m_header.color_type;
+        m_ownAlpha = code == 0 || colour == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || colour == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        m_alpha = m_ownAlpha;
+        return std::nullopt;
+    }
+
+    PngFailure failureOf(int code) const
+    {
+        if (code == SPNG_IO_ERROR && m_ioError != 0)
+            return PngFailure{PngFailure::Kind::ReadError, m_ioError, {}};
+        if (code == SPNG_EMEM)
+            return PngFailure{PngFailure::Kind::NoMemory, 0, {}};
+        return PngFailure{PngFailure::Kind::Decoder, 0, decoderReason(code)};
+    }
+
+    int errorOf(int code) const
+    {
+        if (code == SPNG_IO_ERROR && m_ioError != 0)
+            return m_ioError;
+        return code == SPNG_EMEM ? kErrorNoMemory : kDecoderErrors - code;
+    }
+
+    // Sets the decoder up for the rows in the pixel size now wanted. An
+    // interlaced picture is decoded whole here.
+    int startDecoding()
+    {
+        m_started = true;
+        const int format = m_alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+        spng_ctx* c = m_context.get();
+        if (m_header.interlace_method == SPNG_INTERLACE_NONE) {
+            const int code = spng_decode_image(c, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS);
+            return code == 0 ? 0 : errorOf(code);
+        }
+        const int64_t bytes = int64_t{width()} * channels() * height();
+        if (bytes > kMaxInterlacedBytes)
+            return kErrorTooLarge;
+        try {
+            m_deinterlaced.resize(static_cast<std::size_t>(bytes));
+        } catch (const std::bad_alloc&) {
+            return kErrorNoMemory;
+        }
+        const int code = spng_decode_image(c, m_deinterlaced.data(), m_deinterlaced.size(), format, SPNG_DECODE_TRNS);
+        if (code != 0) {
+            m_deinterlaced = {};
+            return errorOf(code);
+        }
+        m_whole = {}; // the inflated data is no longer needed
+        return 0;
+    }
+
+    // libspng's read callbacks: exactly `length` bytes, or an end.
+    static int readFile(spng_ctx*, void* user, void* out, std::size_t length)
+    {
+        return static_cast<State*>(user)->fromFile(static_cast<uint8_t*>(out), length);
+    }
+
+    static int readWhole(spng_ctx*, void* user, void* out, std::size_t length)
+    {
+        return static_cast<State*>(user)->m_whole.read(static_cast<uint8_t*>(out), length) ? 0 : SPNG_IO_EOF;
+    }
+
+    int fromFile(uint8_t* out, std::size_t length)
+    {
+        while (length > 0) {
+            if (m_bufferStart == m_bufferEnd) {
+                if (length >= kReadBufferBytes)
+                    return direct(out, length);
+                if (const int code = refill(); code != 0)
+                    return code;
+            }
+            const std::size_t take = std::min(length, m_bufferEnd - m_bufferStart);
+            std::memcpy(out, m_buffer.data() + m_bufferStart, take);
+            m_bufferStart += take;
+            out += take;
+            length -= take;
+        }
+        return 0;
+    }
+
+    int direct(uint8_t* out, std::size_t length)
+    {
+        const int64_t got = m_file->readAt(m_readPosition, out, static_cast<int64_t>(length));
+        if (got < 0) {
+            m_ioError = static_cast<int>(-got);
+            return SPNG_IO_ERROR;
+        }
+        m_readPosition += got;
+        return static_cast<std::size_t>(got) == length ? 0 : SPNG_IO_EOF;
+    }
+
+    int refill()
+    {
+        if (m_buffer.empty())
+            m_buffer.resize(kReadBufferBytes);
+        const int64_t got = m_file->readAt(m_readPosition, m_buffer.data(), static_cast<int64_t>(kReadBufferBytes));
+        if (got < 0) {
+            m_ioError = static_cast<int>(-got);
+            return SPNG_IO_ERROR;
+        }
+        if (got == 0)
+            return SPNG_IO_EOF;
+        m_readPosition += got;
+        m_bufferStart = 0;
+        m_bufferEnd = static_cast<std::size_t>(got);
+        return 0;
+    }
+
+    std::unique_ptr<InputFile> m_file;
+    Context m_context;
+    spng_ihdr m_header{};
+    bool m_ownAlpha = false;
+    bool m_alpha = false;
+    bool m_started = false;
+    bool m_usingWhole = false;
+    int64_t m_nextRow = 0;
+    int m_failed = 0;
+    int m_ioError = 0;
+
+    PngWholeImage m_whole;
+    std::vector<uint8_t> m_deinterlaced;
+
+    std::vector<uint8_t> m_buffer;
+    std::size_t m_bufferStart = 0;
+    std::size_t m_bufferEnd = 0;
+    int64_t m_readPosition = 0;
+};
+
+PngRowSource::PngRowSource(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+PngRowSource::~PngRowSource() = default;
+
+Expected<std::unique_ptr<PngRowSource>, PngFailure> PngRowSource::Open(std::unique_ptr<InputFile> file,
+                                                                       const PngOptions& options)
+{
+    std::unique_ptr<State> state;
+    try {
+        state = std::make_unique<State>(std::move(file));
+        if (std::optional<PngFailure> failure = state->open(options))
+            return Fail(std::move(*failure));
+    } catch (const std::bad_alloc&) {
+        return Fail(PngFailure{PngFailure::Kind::NoMemory, 0, {}});
+    }
+    return std::unique_ptr<PngRowSource>(new PngRowSource(std::move(state)));
+}
+
+int32_t PngRowSource::width() const { return m_state->width(); }
+int32_t PngRowSource::height() const { return m_state->height(); }
+int32_t PngRowSource::bytesPerPixel() const { return m_state->channels(); }
+int64_t PngRowSource::blockBytes(int64_t count) const { return count * width() * bytesPerPixel(); }
+bool PngRowSource::hasAlpha() const { return m_state->hasAlpha(); }
+bool PngRowSource::inflatedWhole() const { return m_state->usingWhole(); }
+
+bool PngRowSource::deliverAlpha()
+{
+    m_state->deliverAlpha();
+    return true;
+}
+
+Expected<RowSpan, int> PngRowSource::readRows(int64_t y0, int64_t count, uint8_t* block)
+{
+    try {
+        return m_state->readRows(y0, count, block);
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrorNoMemory);
+    }
+}
+
+std::string PngRowSource::readFailureText(int error) const
+{
+    return State::failureText(error);
+}
