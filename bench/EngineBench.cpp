@@ -89,6 +89,75 @@ void BM_Core_NeighbourhoodShifted(benchmark::State& state)
 }
 BENCHMARK(BM_Core_NeighbourhoodShifted)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
+// The same pair with 4 bytes a pixel (alpha 255), as PNG pictures with
+// alpha are compared: read as a ratio to the 3-byte core at the same size,
+// per pixel (MPix/s), since a 4-byte pixel has a third more bytes.
+struct AlphaPair {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> first, second, map;
+    ImageDesc desc(std::vector<uint8_t>& pixels) const { return ImageDesc{pixels.data(), width, height, 4, 4 * width}; }
+};
+
+AlphaPair& sharedAlphaPair(int width, int height)
+{
+    static std::map<std::pair<int, int>, AlphaPair> pairs;
+    AlphaPair& alpha = pairs[{width, height}];
+    if (alpha.first.empty()) {
+        BenchPair& pair = SharedBenchPair(width, height);
+        alpha.width = width;
+        alpha.height = height;
+        const auto widen = [&](const ImageDesc& image, std::vector<uint8_t>& out) {
+            out.resize(static_cast<std::size_t>(width) * height * 4);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+                std::memcpy(&out[4 * i], image.pixels + 3 * i, 3);
+                out[4 * i + 3] = 255;
+            }
+        };
+        widen(pair.first(), alpha.first);
+        widen(pair.second(), alpha.second);
+        alpha.map.assign(alpha.first.size(), 0);
+    }
+    return alpha;
+}
+
+template <class Compare>
+void runAlphaCore(benchmark::State& state, Compare compare)
+{
+    AlphaPair& pair = sharedAlphaPair(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        if (compare(pair.desc(pair.first), pair.desc(pair.second), pair.desc(pair.map)) != -1)
+            state.SkipWithError("the core refused the pair");
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(pair.width) * pair.height / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Core_ExactAlpha(benchmark::State& state)
+{
+    runAlphaCore(state, [](const ImageDesc& a, const ImageDesc& b, const ImageDesc& m) {
+        return CompareExactCore(a, b, m);
+    });
+}
+BENCHMARK(BM_Core_ExactAlpha)->Args({1000, 1000})->Args({4000, 4000})->Unit(benchmark::kMillisecond);
+
+void BM_Core_TolerantAlpha(benchmark::State& state)
+{
+    runAlphaCore(state, [](const ImageDesc& a, const ImageDesc& b, const ImageDesc& m) {
+        return CompareTolerantCore(a, b, m, kLuminance);
+    });
+}
+BENCHMARK(BM_Core_TolerantAlpha)->Args({1000, 1000})->Args({4000, 4000})->Unit(benchmark::kMillisecond);
+
+void BM_Core_NeighbourhoodAlpha(benchmark::State& state)
+{
+    runAlphaCore(state, [](const ImageDesc& a, const ImageDesc& b, const ImageDesc& m) {
+        return CompareNeighbourhoodCore(a, b, m, kLuminance, kRange);
+    });
+}
+BENCHMARK(BM_Core_NeighbourhoodAlpha)->Args({1000, 1000})->Args({4000, 4000})->Unit(benchmark::kMillisecond);
+
 // The Result command's count over a real map: the exact comparison's.
 void BM_Count_MatchedPixels(benchmark::State& state)
 {

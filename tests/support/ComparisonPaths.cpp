@@ -10,6 +10,7 @@
 #include "report/ResultReport.h"
 #include "store/DisplaySnapshot.h"
 #include "store/ImageStore.h"
+#include "stream/PictureSource.h"
 
 namespace {
 
@@ -117,28 +118,36 @@ PathOutcome CompareByStreaming(const std::string& first, const std::string& seco
                                PassOptions tuning)
 {
     PathOutcome outcome;
-    std::vector<BmpRowSource> sources;
+    std::vector<std::unique_ptr<RowSource>> sources;
     for (const std::string& path : {first, second}) {
-        auto source = BmpRowSource::Open(path);
+        auto source = OpenPicture(path);
         if (!source) {
-            const DecodeError error = source.error().error;
+            const DecodeError error = source.error().decode.error;
             const char* text = DecodeErrorMessage(error);
-            outcome.failure = error == DecodeError::ReadError ? FileReadErrorText(path)
-                              : text != nullptr               ? std::string(text)
-                                                              : notOpened(path);
+            outcome.failure = !source.error().reason.empty() ? source.error().reason
+                              : error == DecodeError::ReadError ? FileReadErrorText(path)
+                              : text != nullptr                 ? std::string(text)
+                                                                : notOpened(path);
             return outcome;
         }
         sources.push_back(std::move(*source));
     }
+    MatchPixelSizes(sources[0], sources[1]);
     tuning.settings = settings;
     PictureCollector pictures(outcome);
-    const auto result = RunComparePass(sources[0], sources[1], tuning, {&pictures});
+    const auto result = RunComparePass(*sources[0], *sources[1], tuning, {&pictures});
     if (!result) {
         const PassFailure& f = result.error();
+        const std::string& path = f.image == 1 ? first : second;
         outcome = PathOutcome{};
-        outcome.failure = f.kind == PassFailure::Kind::NoRowsOrColumns ? noRowsOrColumns(f.image)
-                          : f.kind == PassFailure::Kind::ReadError ? FileReadErrorText(f.image == 1 ? first : second)
-                                                                   : kNoMapMemory;
+        if (f.kind == PassFailure::Kind::NoRowsOrColumns)
+            outcome.failure = noRowsOrColumns(f.image);
+        else if (f.kind == PassFailure::Kind::NoMemory)
+            outcome.failure = kNoMapMemory;
+        else if (const std::string text = sources[f.image - 1]->readFailureText(f.osError); !text.empty())
+            outcome.failure = text;
+        else
+            outcome.failure = FileReadErrorText(path);
         return outcome;
     }
     outcome.mapWidth = result->mapWidth;

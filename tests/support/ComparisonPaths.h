@@ -34,8 +34,8 @@ struct PathOutcome {
 PathOutcome CompareThroughDocument(const std::string& first, const std::string& second,
                                    const CompareSettings& settings);
 
-// Streamed; `tuning` sets the workers and the block size (its settings are
-// replaced by `settings`).
+// Streamed from BMP or PNG files; `tuning` sets the workers and the block
+// size (its settings are replaced by `settings`).
 PathOutcome CompareByStreaming(const std::string& first, const std::string& second, const CompareSettings& settings,
                                PassOptions tuning = {});
 

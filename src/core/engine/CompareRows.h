@@ -9,9 +9,10 @@
 //   2. per byte, the OR of the flags of its own pixel, read at offsets -2..+2
 //      and masked by a table that says which offsets stay inside the pixel;
 //      the map byte is 1 when that OR is 0.
-// A tile where no channel fails is filled with 1s at once. Pixel sizes other
-// than three take the plain pixel-by-pixel loop. The 3-byte rows are built
-// once more for AVX2, picked at load time where the machine has it
+// A tile where no channel fails is filled with 1s at once. Four-byte pixels
+// (pictures with alpha) have rows of their own below; other pixel sizes take
+// the plain pixel-by-pixel loop. The fast rows are built once more for AVX2,
+// picked at load time where the machine has it
 // (CompareRowsBgr.cpp): twice the bytes per instruction where the row is not
 // limited by memory.
 //
@@ -187,17 +188,53 @@ template <class Channel>
     }
 }
 
-// matchRowBgr for each rule and way of writing the engine uses, built for
-// baseline x86-64 and for AVX2.
+inline constexpr int kBgra = 4;
+
+// `width` 4-byte pixels of one row (pictures with alpha). No shuffles are
+// needed here: the channel flags of a tile are formed byte by byte, then each
+// pixel's four flags are read as one 32-bit word, and its map word is
+// 0x01010101 where that word is 0. Both loops vectorise as they stand.
+template <bool Accumulate, class Channel>
+[[gnu::always_inline]] inline void matchRowBgra(const Channel& rule, const uint8_t* first, const uint8_t* second,
+                                                uint8_t* map, int64_t width)
+{
+    constexpr int64_t kTile = 1024;
+    alignas(64) uint8_t fails[kTile * kBgra];
+    for (int64_t x = 0; x < width; x += kTile) {
+        const int64_t pixels = std::min(kTile, width - x);
+        const uint8_t* a = first + x * kBgra;
+        const uint8_t* b = second + x * kBgra;
+        uint8_t* m = map + x * kBgra;
+        for (int64_t i = 0; i < pixels * kBgra; ++i)
+            fails[i] = rule.fails(a[i], b[i]);
+        for (int64_t p = 0; p < pixels; ++p) {
+            uint32_t pixelFails;
+            std::memcpy(&pixelFails, fails + p * kBgra, kBgra);
+            uint32_t flag = pixelFails == 0 ? 0x01010101u : 0u;
+            if constexpr (Accumulate) {
+                uint32_t before;
+                std::memcpy(&before, m + p * kBgra, kBgra);
+                flag |= before;
+            }
+            std::memcpy(m + p * kBgra, &flag, kBgra);
+        }
+    }
+}
+
+// matchRowBgr and matchRowBgra for each rule and way of writing the engine
+// uses, built for baseline x86-64 and for AVX2.
 void exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+void exactRowBgra(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+void tolerantRowBgra(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+void tolerantRowBgraAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 // undecidedTileBgr with the tolerant rule.
 void undecidedTolerantBgr(uint8_t threshold, const uint8_t* const firstRows[3], int64_t firstWidth,
                           const uint8_t* second, const uint8_t* map, int64_t x0, int64_t pixels, uint8_t* out);
 
-// `width` pixels from the given starts: the fast row when all three images
-// have 3-byte pixels.
+// `width` pixels from the given starts: the fast rows when all three images
+// have 3-byte or all have 4-byte pixels.
 template <bool Accumulate, class Channel>
 void matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
                const PixelSteps& steps)
@@ -210,6 +247,13 @@ void matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second,
             tolerantRowBgrAdd(rule.threshold, first, second, map, width);
         else
             tolerantRowBgr(rule.threshold, first, second, map, width);
+    } else if (steps.first == kBgra && steps.second == kBgra && steps.map == kBgra) {
+        if constexpr (std::is_same_v<Channel, ExactChannel>)
+            exactRowBgra(first, second, map, width);
+        else if constexpr (Accumulate)
+            tolerantRowBgraAdd(rule.threshold, first, second, map, width);
+        else
+            tolerantRowBgra(rule.threshold, first, second, map, width);
     } else
         matchPixels<Accumulate>(rule, first, second, map, 0, width, steps);
 }

@@ -1,5 +1,6 @@
-// The 3-byte rows of the comparison engine, built for baseline x86-64 and
-// for AVX2; the loader picks the one the machine runs best.
+// The fast rows of the comparison engine, 3-byte and 4-byte, built for
+// baseline x86-64 and for AVX2; the loader picks the one the machine runs
+// best.
 
 #include "engine/CompareRows.h"
 
@@ -25,6 +26,24 @@ ORTLAN_ROW_CLONES
 void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
 {
     matchRowBgr<true>(TolerantChannel{threshold}, first, second, map, width);
+}
+
+ORTLAN_ROW_CLONES
+void exactRowBgra(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+{
+    matchRowBgra<false>(ExactChannel{}, first, second, map, width);
+}
+
+ORTLAN_ROW_CLONES
+void tolerantRowBgra(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+{
+    matchRowBgra<false>(TolerantChannel{threshold}, first, second, map, width);
+}
+
+ORTLAN_ROW_CLONES
+void tolerantRowBgraAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+{
+    matchRowBgra<true>(TolerantChannel{threshold}, first, second, map, width);
 }
 
 ORTLAN_ROW_CLONES

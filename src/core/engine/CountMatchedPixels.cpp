@@ -1,11 +1,12 @@
 // The count reads every byte of the map once. For 3-byte pixels it looks at
 // each byte together with the next two, contiguous loads that the compiler
-// vectorises, and keeps only the sums at pixel starts; other pixel sizes are
-// counted one pixel at a time.
+// vectorises, and keeps only the sums at pixel starts; 4-byte pixels are
+// read as one word each, other pixel sizes are counted one pixel at a time.
 
 #include "engine/CountMatchedPixels.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -62,11 +63,25 @@ int64_t countRowBgr(const uint8_t* row, int32_t width)
     return count + countPixels(row, x, width, kBgr);
 }
 
+// A 4-byte pixel matched when its word is 0x01010101: one compare a pixel.
+int64_t countRowBgra(const uint8_t* row, int32_t width)
+{
+    int64_t count = 0;
+    for (int64_t x = 0; x < width; ++x) {
+        uint32_t word;
+        std::memcpy(&word, row + 4 * x, 4);
+        count += word == 0x01010101u;
+    }
+    return count;
+}
+
 } // namespace
 
 int64_t CountMatchedInRow(const uint8_t* row, int32_t width, int32_t bytesPerPixel)
 {
-    return bytesPerPixel == kBgr ? countRowBgr(row, width) : countPixels(row, 0, width, bytesPerPixel);
+    if (bytesPerPixel == kBgr)
+        return countRowBgr(row, width);
+    return bytesPerPixel == 4 ? countRowBgra(row, width) : countPixels(row, 0, width, bytesPerPixel);
 }
 
 int64_t CountMatchedPixels(const ImageDesc& map)

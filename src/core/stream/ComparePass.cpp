@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -22,6 +24,21 @@ struct WorkerBuffers {
     std::vector<uint8_t> map;
     std::vector<uint8_t> mask;
     std::vector<uint8_t> ignored;
+};
+
+// What a read that the pass's stop ended returns (no errno is negative).
+constexpr int kStopped = -1;
+
+// The read stage of a sequential source: blocks take their turn in row
+// order, and the rows a block shares with the next (the neighbourhood's
+// halo) are kept here, since the source cannot deliver them again.
+struct OrderedReads {
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    int64_t turn = 0;    // the block whose rows are read next
+    int64_t nextRow = 0; // the first row the source has not delivered
+    std::vector<uint8_t> carried;
+    int64_t carriedY0 = 0; // carried holds rows carriedY0 .. nextRow - 1
 };
 
 class Pass {
@@ -57,6 +74,8 @@ public:
                     b.ignored.resize(static_cast<std::size_t>(m_rowsPerBlock * m_result.mapWidth));
                 }
             }
+            if (m_first.sequential())
+                m_firstReads.carried.resize(static_cast<std::size_t>(2 * radius * m_first.width() * m_bytesPerPixel));
         } catch (const std::bad_alloc&) {
             return Fail(PassFailure{PassFailure::Kind::NoMemory, 0, 0});
         }
@@ -117,12 +136,13 @@ private:
         rows.firstWidth = m_first.width();
         rows.secondWidth = m_second.width();
 
-        auto first = m_first.readRows(rows.firstY0, rows.firstEnd - rows.firstY0, buffers.first.data());
+        auto first = read(m_first, m_firstReads, block, rows.firstY0, rows.firstEnd - rows.firstY0,
+                          buffers.first.data());
         if (!first)
-            return fail(PassFailure{PassFailure::Kind::ReadError, 1, first.error()});
-        auto second = m_second.readRows(rows.y0, rows.count, buffers.second.data());
+            return first.error() != kStopped && fail(PassFailure{PassFailure::Kind::ReadError, 1, first.error()});
+        auto second = read(m_second, m_secondReads, block, rows.y0, rows.count, buffers.second.data());
         if (!second)
-            return fail(PassFailure{PassFailure::Kind::ReadError, 2, second.error()});
+            return second.error() != kStopped && fail(PassFailure{PassFailure::Kind::ReadError, 2, second.error()});
         rows.first = *first;
         rows.second = *second;
         rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
@@ -163,6 +183,41 @@ private:
         return true;
     }
 
+    // Rows [y0, y0 + count) of an image into `buffer`: one read of a random
+    // access source; for a sequential source, once the earlier blocks have
+    // had theirs, the rows still carried from the last block and the rest
+    // from the source, right behind them.
+    Expected<RowSpan, int> read(RowSource& source, OrderedReads& stage, int64_t block, int64_t y0, int64_t count,
+                                uint8_t* buffer)
+    {
+        if (!source.sequential())
+            return source.readRows(y0, count, buffer);
+        std::unique_lock lock(stage.mutex);
+        stage.turnChanged.wait(lock, [&] { return stage.turn == block || m_stop.load(); });
+        if (m_stop.load())
+            return Fail(kStopped);
+        const int64_t rowBytes = int64_t{source.width()} * source.bytesPerPixel();
+        const int64_t carried = stage.nextRow - y0;
+        if (y0 < stage.carriedY0 || carried < 0 || carried > count)
+            return Fail(EINVAL);
+        std::memcpy(buffer, stage.carried.data() + (y0 - stage.carriedY0) * rowBytes,
+                    static_cast<std::size_t>(carried * rowBytes));
+        if (carried < count) {
+            auto rows = source.readRows(stage.nextRow, count - carried, buffer + carried * rowBytes);
+            if (!rows)
+                return rows;
+            if (rows->row0 != buffer + carried * rowBytes || rows->stride != rowBytes)
+                return Fail(EINVAL);
+        }
+        stage.nextRow = y0 + count;
+        const int64_t keep = std::min<int64_t>(count, static_cast<int64_t>(stage.carried.size()) / rowBytes);
+        stage.carriedY0 = stage.nextRow - keep;
+        std::memcpy(stage.carried.data(), buffer + (count - keep) * rowBytes, static_cast<std::size_t>(keep * rowBytes));
+        ++stage.turn;
+        stage.turnChanged.notify_all();
+        return RowSpan{buffer, rowBytes};
+    }
+
     // Waits for the block's turn, hands it to the observers that want row
     // order, and passes the turn on. False when the pass was stopped.
     bool handInOrder(int64_t block, const RowBlock& rows, int worker)
@@ -190,6 +245,10 @@ private:
             m_stop = true;
         }
         m_turnChanged.notify_all();
+        for (OrderedReads* stage : {&m_firstReads, &m_secondReads}) {
+            const std::lock_guard lock(stage->mutex);
+            stage->turnChanged.notify_all();
+        }
         return false;
     }
 
@@ -214,6 +273,8 @@ private:
     std::condition_variable m_turnChanged;
     int64_t m_turn = 0;
     std::optional<PassFailure> m_failure;
+    OrderedReads m_firstReads;
+    OrderedReads m_secondReads;
 };
 
 } // namespace

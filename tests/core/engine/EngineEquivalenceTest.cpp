@@ -199,6 +199,17 @@ TEST(EngineEquivalenceTest, CoresMatchThePixelByPixelRules)
     }
 }
 
+// One fast row, 3-byte or 4-byte as the pixels are, built here.
+template <bool Accumulate, class Channel>
+void fastRow(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
+             int32_t bytesPerPixel)
+{
+    if (bytesPerPixel == 3)
+        engine::matchRowBgr<Accumulate>(rule, first, second, map, width);
+    else
+        engine::matchRowBgra<Accumulate>(rule, first, second, map, width);
+}
+
 // The library picks its AVX2 rows on machines that have them; the same rows
 // compiled here, for baseline x86-64, must give the same maps. Adding to a
 // map keeps its 1s and adds the matches.
@@ -206,25 +217,28 @@ TEST(EngineEquivalenceTest, BaselineRowsMatchThePixelByPixelRules)
 {
     std::mt19937 rng(4242);
     for (const Shape& shape : shapes()) {
-        if (shape.bytesPerPixel != 3)
+        const int32_t bpp = shape.bytesPerPixel;
+        if (bpp != 3 && bpp != 4)
             continue;
         SCOPED_TRACE(describe(shape));
         Pair pair = randomPair(shape, rng);
         const int32_t w = pair.mapWidth, h = pair.mapHeight;
-        TestImage map(w, h, 3, 0, 0xAB);
+        TestImage map(w, h, bpp, 0, 0xAB);
         for (int32_t y = 0; y < h; ++y)
-            engine::matchRowBgr<false>(engine::ExactChannel{}, pair.first.pixel(0, y), pair.second.pixel(0, y),
-                                       map.pixel(0, y), w);
+            fastRow<false>(engine::ExactChannel{}, pair.first.pixel(0, y), pair.second.pixel(0, y), map.pixel(0, y), w,
+                           bpp);
         const std::vector<int> exact = referenceMap(Method::Exact, pair.first, pair.second, w, h, 0, 0);
         EXPECT_EQ(MapFlags(map), exact);
         for (int32_t y = 0; y < h; ++y)
-            engine::matchRowBgr<true>(engine::TolerantChannel{6}, pair.first.pixel(0, y), pair.second.pixel(0, y),
-                                      map.pixel(0, y), w);
+            fastRow<true>(engine::TolerantChannel{6}, pair.first.pixel(0, y), pair.second.pixel(0, y), map.pixel(0, y),
+                          w, bpp);
         EXPECT_EQ(MapFlags(map), referenceMap(Method::Tolerant, pair.first, pair.second, w, h, 6, 0));
         for (int32_t y = 0; y < h; ++y)
-            engine::matchRowBgr<false>(engine::TolerantChannel{0}, pair.first.pixel(0, y), pair.second.pixel(0, y),
-                                       map.pixel(0, y), w);
+            fastRow<false>(engine::TolerantChannel{0}, pair.first.pixel(0, y), pair.second.pixel(0, y),
+                           map.pixel(0, y), w, bpp);
         EXPECT_EQ(MapFlags(map), exact);
+        if (bpp != 3)
+            continue;
 
         // The neighbourhood's bulk test: a pixel it calls decided either
         // matched at the centre or has a channel that no candidate matches.
