@@ -157,6 +157,19 @@ PathOutcome CompareByStreaming(const std::string& first, const std::string& seco
     return outcome;
 }
 
+std::vector<PassOptions> PassTunings()
+{
+    PassOptions oneWorker;
+    oneWorker.workers = 1;
+    PassOptions oneRowBlocks;
+    oneRowBlocks.workers = 3;
+    oneRowBlocks.blockBytes = 1;
+    PassOptions fewRowBlocks;
+    fewRowBlocks.workers = 2;
+    fewRowBlocks.blockBytes = 200;
+    return {oneWorker, oneRowBlocks, fewRowBlocks, PassOptions{}};
+}
+
 std::string Describe(const PathOutcome& outcome)
 {
     if (!outcome.failure.empty())

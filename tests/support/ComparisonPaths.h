@@ -39,5 +39,10 @@ PathOutcome CompareThroughDocument(const std::string& first, const std::string& 
 PathOutcome CompareByStreaming(const std::string& first, const std::string& second, const CompareSettings& settings,
                                PassOptions tuning = {});
 
+// The tunings a streamed comparison is checked with: one worker; three
+// workers with blocks of one row; two with blocks of a few rows; the
+// defaults. Block edges are where a streamed neighbourhood could go wrong.
+std::vector<PassOptions> PassTunings();
+
 // A one-line account of an outcome, for failure messages.
 std::string Describe(const PathOutcome& outcome);

@@ -86,20 +86,12 @@ TEST_P(PngTwinsMatchTheDocument, ForEveryMethodAndTuning)
         {CompareMethod::Neighbourhood, 6, 1},
         {CompareMethod::Neighbourhood, 0, 1},
     };
-    PassOptions oneRowBlocks;
-    oneRowBlocks.workers = 3;
-    oneRowBlocks.blockBytes = 1;
-    PassOptions fewRowBlocks;
-    fewRowBlocks.workers = 2;
-    fewRowBlocks.blockBytes = 200;
-    PassOptions oneWorker;
-    oneWorker.workers = 1;
     for (const CompareSettings& s : settings) {
         SCOPED_TRACE("method " + std::to_string(static_cast<int>(s.method)) + " luminance " +
                      std::to_string(s.luminance));
         const PathOutcome document = CompareThroughDocument(firstBmp, secondBmp, s);
         ASSERT_EQ(document.failure, "");
-        for (const PassOptions& tuning : {oneWorker, oneRowBlocks, fewRowBlocks, PassOptions{}}) {
+        for (const PassOptions& tuning : PassTunings()) {
             const PathOutcome streamed = CompareByStreaming(first, second, s, tuning);
             EXPECT_EQ(streamed, document) << "streamed " << Describe(streamed) << ", document " << Describe(document)
                                           << " (workers " << tuning.workers << ", block " << tuning.blockBytes << ")";
@@ -118,10 +110,7 @@ TEST(PngStreaming, ADecoderRefusalInThePassStopsItWithTheReason)
     // Cut in the middle of the image data: the header reads, the rows stop.
     const std::string cut = dir.write("cut.png", std::vector<uint8_t>(whole.begin(), whole.end() - 200));
     const std::string good = dir.write("good.png", whole);
-    PassOptions oneRowBlocks;
-    oneRowBlocks.workers = 3;
-    oneRowBlocks.blockBytes = 1;
-    for (const PassOptions& tuning : {PassOptions{}, oneRowBlocks}) {
+    for (const PassOptions& tuning : PassTunings()) {
         for (const bool cutFirst : {true, false}) {
             const PathOutcome streamed = CompareByStreaming(cutFirst ? cut : good, cutFirst ? good : cut,
                                                             {CompareMethod::Neighbourhood, 10, 1}, tuning);

@@ -74,14 +74,6 @@ TEST_P(StreamingMatchesDocument, SameOutcomeForEveryMethodAndTuning)
         {CompareMethod::Neighbourhood, 0, 5},
         {CompareMethod::Neighbourhood, 10, 0},
     };
-    PassOptions oneRowBlocks;
-    oneRowBlocks.workers = 3;
-    oneRowBlocks.blockBytes = 1;
-    PassOptions fewRowBlocks;
-    fewRowBlocks.workers = 2;
-    fewRowBlocks.blockBytes = 200;
-    PassOptions oneWorker;
-    oneWorker.workers = 1;
     for (const CompareSettings& s : settings) {
         SCOPED_TRACE("method " + std::to_string(static_cast<int>(s.method)) + " luminance " +
                      std::to_string(s.luminance) + " range " + std::to_string(s.range));
@@ -94,7 +86,7 @@ TEST_P(StreamingMatchesDocument, SameOutcomeForEveryMethodAndTuning)
             EXPECT_GT(document.mapWidth, 0);
             EXPECT_EQ(document.mapPicture.size(), static_cast<std::size_t>(document.mapWidth) * document.mapHeight * 3);
         }
-        for (const PassOptions& tuning : {oneWorker, oneRowBlocks, fewRowBlocks, PassOptions{}}) {
+        for (const PassOptions& tuning : PassTunings()) {
             const PathOutcome streamed = CompareByStreaming(first, second, s, tuning);
             EXPECT_EQ(streamed, document) << "streamed " << Describe(streamed) << ", document " << Describe(document)
                                           << " (workers " << tuning.workers << ", block " << tuning.blockBytes << ")";
