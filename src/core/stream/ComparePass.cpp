@@ -200,8 +200,9 @@ private:
         const int64_t carried = stage.nextRow - y0;
         if (y0 < stage.carriedY0 || carried < 0 || carried > count)
             return Fail(EINVAL);
-        std::memcpy(buffer, stage.carried.data() + (y0 - stage.carriedY0) * rowBytes,
-                    static_cast<std::size_t>(carried * rowBytes));
+        if (carried > 0)
+            std::memcpy(buffer, stage.carried.data() + (y0 - stage.carriedY0) * rowBytes,
+                        static_cast<std::size_t>(carried * rowBytes));
         if (carried < count) {
             auto rows = source.readRows(stage.nextRow, count - carried, buffer + carried * rowBytes);
             if (!rows)
@@ -212,7 +213,9 @@ private:
         stage.nextRow = y0 + count;
         const int64_t keep = std::min<int64_t>(count, static_cast<int64_t>(stage.carried.size()) / rowBytes);
         stage.carriedY0 = stage.nextRow - keep;
-        std::memcpy(stage.carried.data(), buffer + (count - keep) * rowBytes, static_cast<std::size_t>(keep * rowBytes));
+        if (keep > 0)
+            std::memcpy(stage.carried.data(), buffer + (count - keep) * rowBytes,
+                        static_cast<std::size_t>(keep * rowBytes));
         ++stage.turn;
         stage.turnChanged.notify_all();
         return RowSpan{buffer, rowBytes};
