@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+#include "TemporaryFile.h"
+
 class BmpFileWriter {
 public:
     // Starts a width x height picture for `path`. A failure is kept in error().
@@ -40,11 +42,10 @@ public:
 private:
     void fail(const std::string& what, int error);
 
-    class Temporary;
     std::string m_path;
     int32_t m_height;
     int64_t m_lineBytes;
-    std::unique_ptr<Temporary> m_file;
+    std::unique_ptr<TemporaryFile> m_file;
     mutable std::mutex m_errorMutex;
     std::string m_error;
 };

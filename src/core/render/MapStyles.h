@@ -35,3 +35,13 @@ void PaintIgnoredBgr(const uint8_t* ignored, int32_t width, BgrColour colour, ui
 // Over a rendered masked row: every pixel whose `ignored` byte is not 0 shows
 // the first image's pixel, as a matched one does.
 void UnmaskIgnoredBgr(const uint8_t* ignored, const uint8_t* firstRow, int32_t width, uint8_t* out);
+
+// The same for maps and images of `inBytes` bytes a pixel (3, or 4 with
+// alpha, which counts in "equal"); `out` has 3 bytes a pixel.
+void RenderThreeStateRow(const uint8_t* mapRow, const uint8_t* firstRow, const uint8_t* secondRow, int32_t width,
+                         int32_t inBytes, uint8_t* out);
+
+// UnmaskIgnoredBgr for first images of `inBytes` bytes a pixel into a masked
+// row of `outBytes`.
+void UnmaskIgnored(const uint8_t* ignored, const uint8_t* firstRow, int32_t width, int32_t inBytes, int32_t outBytes,
+                   uint8_t* out);

@@ -1,0 +1,25 @@
+#include "ComparisonPicture.h"
+
+#include "render/MapStyles.h"
+#include "render/PictureRows.h"
+
+void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& style, uint8_t* out)
+{
+    const int32_t in = block.bytesPerPixel;
+    const uint8_t* map = block.map.row(i);
+    const uint8_t* first = block.firstRow(block.y0 + i);
+    const uint8_t* ignored = block.ignoredRow(i);
+    if (style.kind == PictureKind::Masked) {
+        const int32_t outBytes = style.bytesPerPixel(in);
+        RenderMaskedRow(map, first, block.mapWidth, in, outBytes, out);
+        if (ignored != nullptr)
+            UnmaskIgnored(ignored, first, block.mapWidth, in, outBytes, out);
+        return;
+    }
+    if (style.mapStyle == MapStyle::ThreeState)
+        RenderThreeStateRow(map, first, block.second.row(i), block.mapWidth, in, out);
+    else
+        RenderMapRow(map, block.mapWidth, in, out);
+    if (ignored != nullptr)
+        PaintIgnoredBgr(ignored, block.mapWidth, kIgnoredColour, out);
+}

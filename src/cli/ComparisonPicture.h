@@ -1,0 +1,28 @@
+#pragma once
+// The map and masked pictures of a comparison, one row at a time from the
+// pass's blocks, in the layout a file or a thumbnail takes: the map in
+// 3 bytes a pixel (plain or three-state, ignored pixels blue); the masked
+// picture in 3, or in 4 keeping the first image's alpha when asked.
+
+#include <cstdint>
+
+#include "CompareOptions.h"
+#include "stream/ComparePass.h"
+
+enum class PictureKind { Map, Masked };
+
+struct PictureStyle {
+    PictureKind kind = PictureKind::Map;
+    MapStyle mapStyle = MapStyle::Plain;
+    bool keepAlpha = false; // the masked picture of pictures with alpha keeps it
+
+    // The picture's bytes a pixel for pictures of `inBytes`.
+    int32_t bytesPerPixel(int32_t inBytes) const
+    {
+        return kind == PictureKind::Masked && keepAlpha && inBytes == 4 ? 4 : 3;
+    }
+};
+
+// Row i of `block` as the picture shows it, into `out`
+// (block.mapWidth * style.bytesPerPixel(block.bytesPerPixel) bytes).
+void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& style, uint8_t* out);

@@ -1,0 +1,53 @@
+#pragma once
+// A PNG written row by row with libspng, top row first, from rows in the
+// engine's byte order (blue, green, red, and alpha when there are four
+// channels). Compression favours speed: zlib level 1 and one fixed filter,
+// which suits both the pictures of a comparison (long runs of white, black
+// and grey) and a small thumbnail.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct spng_ctx;
+
+class PngEncoder {
+public:
+    // Where the encoded bytes go: 0, or an errno that stops the encoding.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual int write(const void* bytes, std::size_t count) = 0;
+    };
+
+    // A picture of width x height pixels of `channels` (3 or 4) bytes.
+    PngEncoder(Sink& sink, int32_t width, int32_t height, int channels);
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // The next `count` rows, `stride` bytes apart. Does nothing once a write
+    // has failed.
+    void writeRows(const uint8_t* rows, int64_t count, int64_t stride);
+
+    // After the last row: empty when the whole file went to the sink,
+    // otherwise what failed (a sentence without the file's name).
+    std::string error() const;
+    // The sink's errno when it was the sink that failed, else 0.
+    int sinkError() const { return m_sinkError; }
+
+private:
+    static int write(spng_ctx* context, void* user, void* bytes, std::size_t count);
+
+    Sink& m_sink;
+    int32_t m_width;
+    int32_t m_height;
+    int m_channels;
+    int64_t m_rowsWritten = 0;
+    int m_code = 0;      // libspng's first error
+    int m_sinkError = 0; // the sink's errno
+    std::unique_ptr<uint8_t[]> m_row;
+    struct Context;
+    std::unique_ptr<Context> m_context;
+};

@@ -1,0 +1,75 @@
+// The PNG encoder: what it writes decodes back to the same rows, with three
+// channels or four, and a sink that fails stops it with the sink's errno.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "BmpBuilder.h"
+#include "PngBuilder.h"
+#include "png/PngEncoder.h"
+#include "stream/PictureSource.h"
+
+namespace {
+
+class Collect final : public PngEncoder::Sink {
+public:
+    std::vector<uint8_t> bytes;
+    std::size_t failAfter = SIZE_MAX;
+    int write(const void* data, std::size_t count) override
+    {
+        if (bytes.size() + count > failAfter)
+            return ENOSPC;
+        const auto* at = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), at, at + count);
+        return 0;
+    }
+};
+
+TEST(PngEncoder, WhatItWritesDecodesToTheSameRows)
+{
+    for (const int channels : {3, 4}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        const int width = 37, height = 23;
+        const std::vector<uint8_t> rows = PngExpectedBytes(RgbaGradient(width, height), PngBuild(), channels);
+        Collect sink;
+        PngEncoder encoder(sink, width, height, channels);
+        // In uneven blocks, as the pass hands them over.
+        for (int y = 0; y < height; y += 5)
+            encoder.writeRows(rows.data() + y * width * channels, std::min(5, height - y), int64_t{width} * channels);
+        ASSERT_EQ(encoder.error(), "");
+
+        const TempFile file(sink.bytes, "encoded.png");
+        auto source = OpenPicture(file.path());
+        ASSERT_TRUE(source);
+        ASSERT_EQ((*source)->bytesPerPixel(), channels);
+        std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
+        auto decoded = (*source)->readRows(0, height, block.data());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
+    }
+}
+
+TEST(PngEncoder, AFailingSinkStopsItWithItsErrno)
+{
+    const std::vector<uint8_t> rows = PngExpectedBytes(RgbaGradient(64, 64), PngBuild(), 3);
+    Collect sink;
+    sink.failAfter = 100;
+    PngEncoder encoder(sink, 64, 64, 3);
+    encoder.writeRows(rows.data(), 64, 64 * 3);
+    EXPECT_EQ(encoder.sinkError(), ENOSPC);
+    EXPECT_NE(encoder.error(), "");
+}
+
+TEST(PngEncoder, MissingRowsAreAnError)
+{
+    const std::vector<uint8_t> rows = PngExpectedBytes(RgbaGradient(8, 8), PngBuild(), 3);
+    Collect sink;
+    PngEncoder encoder(sink, 8, 8, 3);
+    encoder.writeRows(rows.data(), 7, 8 * 3);
+    EXPECT_NE(encoder.error(), "");
+}
+
+} // namespace
