@@ -1,23 +1,21 @@
 #pragma once
-// ortlan-compare: streams two BMP files through the comparison, prints the
-// report (or JSON) and writes the requested pictures as it goes. The exit
-// status says how it went.
+// ortlan-compare: streams two picture files (BMP or PNG) through the
+// comparison, prints the report (or JSON) and writes the requested pictures
+// as it goes; or compares two folders of them (--batch). The exit status says
+// how it went.
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "CompareOptions.h"
-#include "stream/ComparePass.h"
-#include "stream/RowSource.h"
 
 // Exit statuses.
 inline constexpr int kExitAllMatched = 0;
 inline constexpr int kExitSomeUnmatched = 1;
 inline constexpr int kExitTrouble = 2;
 
-struct PassAnalysisResult;
+struct PairOutcome;
 
 class CompareCli {
 public:
@@ -27,19 +25,8 @@ public:
     int run(const std::vector<std::string>& args);
 
 private:
-    // The pictures read: the two compared, and the ignore mask if given.
-    struct Inputs {
-        const RowSource& first;
-        const RowSource& second;
-        RowSource* mask;
-    };
-
     int compare();
-    std::optional<BmpRowSource> open(const std::string& path);
-    std::optional<BmpRowSource> openMask(const std::string& path);
-    void explain(const PassFailure& failure, const Inputs& inputs);
-    void showResult(const PassResult& result, const Inputs& inputs, const PassAnalysisResult& analysis);
-    int exitStatus(const PassResult& result) const;
+    void showResult(const PairOutcome& outcome);
     void message(const std::string& text);
     int usageError(const std::string& error);
     int finish(int status);

@@ -7,6 +7,7 @@
 #include "doc/COrtlanDoc.h"
 #include "store/DisplaySnapshot.h"
 #include "store/ImageStore.h"
+#include "stream/PictureSource.h"
 
 std::vector<std::string> CliFixture::folderContents() const
 {
@@ -33,5 +34,27 @@ Picture LoadBack(const std::string& path)
     const uint8_t* bytes = ImageStore.pixels[SLOT_FIRST];
     for (int i = 0; i < picture.width * picture.height; ++i)
         picture.pixels.push_back({bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
+    return picture;
+}
+
+DecodedPicture DecodePicture(const std::string& path)
+{
+    DecodedPicture picture;
+    auto source = OpenPicture(path);
+    EXPECT_TRUE(source) << path;
+    if (!source)
+        return picture;
+    RowSource& s = **source;
+    picture.width = s.width();
+    picture.height = s.height();
+    picture.bytesPerPixel = s.bytesPerPixel();
+    std::vector<uint8_t> block(static_cast<std::size_t>(s.blockBytes(s.height())));
+    auto rows = s.readRows(0, s.height(), block.data());
+    EXPECT_TRUE(rows) << path;
+    if (!rows)
+        return picture;
+    const int64_t rowBytes = int64_t{picture.width} * picture.bytesPerPixel;
+    for (int y = 0; y < picture.height; ++y)
+        picture.bytes.insert(picture.bytes.end(), rows->row(y), rows->row(y) + rowBytes);
     return picture;
 }

@@ -10,6 +10,7 @@
 
 #include "BmpBuilder.h"
 #include "CompareProcess.h"
+#include "PngBuilder.h"
 
 struct Picture {
     int width = 0;
@@ -25,6 +26,12 @@ protected:
     {
         return dir.write(name, BmpBytes(width, height, pixels, options));
     }
+    // Writes a PNG of the given picture as `name`; returns its path.
+    std::string png(const std::string& name, int width, int height, const std::vector<Rgba>& pixels,
+                    const PngBuild& build = {}) const
+    {
+        return dir.write(name, PngBytes(width, height, pixels, build));
+    }
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
 
     // The names in the folder, sorted.
@@ -35,3 +42,14 @@ protected:
 
 // Reads `path` with the core's BMP reader. Fails the test when it does not load.
 Picture LoadBack(const std::string& path);
+
+// Decodes a BMP or PNG file as the command line reads it: its rows top down
+// in the engine's byte order, and its bytes a pixel. Fails the test when it
+// does not open.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
+    std::vector<uint8_t> bytes;
+};
+DecodedPicture DecodePicture(const std::string& path);

@@ -1,0 +1,47 @@
+#pragma once
+// One comparison of two picture files, as ortlan-compare runs it for a pair
+// on its command line and for every pair of a batch: both files opened (BMP
+// or PNG by their signature) and the ignore mask if given, the pass run with
+// the analysis when asked and any pictures the caller adds, and every
+// refusal worded once.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CompareOptions.h"
+#include "JsonReport.h"
+#include "analysis/PassAnalysis.h"
+#include "stream/ComparePass.h"
+
+struct PairOutcome {
+    // Empty when the pair was compared; otherwise why not, as the terminal
+    // says it (after the program's name).
+    std::string failure;
+    PassResult result;
+    ImageFacts first;  // the paths as given, and the sizes once opened
+    ImageFacts second;
+    PassAnalysisResult analysis; // when asked for
+    bool hasAlpha = false;       // the pictures were compared with alpha
+
+    bool compared() const { return failure.empty(); }
+    int64_t unmatched() const { return result.total() - result.matched; }
+};
+
+struct PairRun {
+    bool analysis = false; // the JSON's schema 2 fields
+    int workers = 0;       // the pass's workers; 0: its default
+    std::vector<PassObserver*> observers; // pictures and the like, called as the pass goes
+};
+
+// Compares `first` with `second` with the comparison options of `options`
+// (method, thresholds, ignore mask, regions).
+PairOutcome ComparePair(const CompareOptions& options, const std::string& first, const std::string& second,
+                        const PairRun& run);
+
+// Whether a compared pair passes: every compared pixel matched, or, with
+// --max-unmatched or --min-rate, the result is within every limit given.
+bool PairPasses(const CompareOptions& options, const PassResult& result);
+
+// The JSON facts of a compared pair.
+ComparisonFacts FactsOf(const CompareOptions& options, const PairOutcome& outcome);
