@@ -26,20 +26,25 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/CountMatchedPixels.h"
 #include "engine/PixelRules.h"
 
 namespace engine {
 
 // Pixels [begin, end) of one row, one pixel at a time: any pixel size.
+// Returns how many matched.
 template <bool Accumulate, class Channel>
-void matchPixels(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map,
-                 int64_t begin, int64_t end, const PixelSteps& steps)
+int64_t matchPixels(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map,
+                    int64_t begin, int64_t end, const PixelSteps& steps)
 {
+    int64_t matched = 0;
     for (int64_t x = begin; x < end; ++x) {
         const uint8_t flag = pixelMatches(rule, first + x * steps.first, second + x * steps.second, steps.map);
         if (!Accumulate || flag != 0)
             std::memset(map + x * steps.map, flag, static_cast<std::size_t>(steps.map));
+        matched += flag;
     }
+    return matched;
 }
 
 inline constexpr int kBgr = 3;
@@ -68,9 +73,11 @@ constexpr PixelSpan makePixelSpan()
 inline constexpr PixelSpan kPixelSpan = makePixelSpan();
 
 // Pass 2 for one block: `fails` holds one flag per byte and may be read two
-// bytes before and after the block.
+// bytes before and after the block. When the map is written, the flags are
+// also added into `sums`, one 8-bit sum per byte of the block, so that the
+// matched pixels are counted with no pass of their own.
 template <bool Accumulate>
-[[gnu::always_inline]] inline void writeBlock(const uint8_t* fails, uint8_t* map)
+[[gnu::always_inline]] inline void writeBlock(const uint8_t* fails, uint8_t* map, uint8_t* sums)
 {
     const auto& s = kPixelSpan.inPixel;
     for (int j = 0; j < kBlockBytes; ++j) {
@@ -78,19 +85,26 @@ template <bool Accumulate>
                                    (fails[j + 1] & s[3][j]) | (fails[j + 2] & s[4][j]);
         const uint8_t flag = pixelFails == 0;
         map[j] = Accumulate ? map[j] | flag : flag;
+        if constexpr (!Accumulate)
+            sums[j] += flag;
     }
 }
 
 // `width` 3-byte pixels of one row. Always inlined, so that each build of the
-// rows in CompareRowsBgr.cpp compiles it for its own instruction set.
+// rows in CompareRowsBgr.cpp compiles it for its own instruction set. When
+// the map is written, returns how many of its pixels matched (every byte of
+// a pixel gets the same flag, so a third of the flags added up).
 template <bool Accumulate, class Channel>
-[[gnu::always_inline]] inline void matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second,
-                                               uint8_t* map, int64_t width)
+[[gnu::always_inline]] inline int64_t matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second,
+                                                  uint8_t* map, int64_t width)
 {
     // Two bytes of margin on each side, so that pass 2 may read them.
     alignas(64) uint8_t flags[2 + kTileBytes + 2];
     flags[0] = flags[1] = 0;
     uint8_t* fails = flags + 2;
+    // A tile adds at most kTileBytes / kBlockBytes = 32 to each sum.
+    static_assert(kTileBytes / kBlockBytes < 256);
+    int64_t matchedBytes = 0;
 
     const int64_t blockEnd = width / kBlockPixels * kBlockPixels;
     int64_t x = 0;
@@ -108,14 +122,18 @@ template <bool Accumulate, class Channel>
         }
         if (anyFails == 0) {
             std::memset(m, 1, static_cast<std::size_t>(bytes));
+            matchedBytes += bytes;
         } else {
             fails[bytes] = fails[bytes + 1] = 0;
+            uint8_t sums[kBlockBytes] = {};
             for (int64_t block = 0; block < bytes; block += kBlockBytes)
-                writeBlock<Accumulate>(fails + block, m + block);
+                writeBlock<Accumulate>(fails + block, m + block, sums);
+            for (uint8_t sum : sums)
+                matchedBytes += sum;
         }
         x += pixels;
     }
-    matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
+    return matchedBytes / kBgr + matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
 }
 
 // For the neighbourhood method, a tile of map pixels [x0, x0 + pixels) of a
@@ -223,8 +241,8 @@ template <bool Accumulate, class Channel>
 
 // matchRowBgr and matchRowBgra for each rule and way of writing the engine
 // uses, built for baseline x86-64 and for AVX2.
-void exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
-void tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+int64_t exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+int64_t tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void exactRowBgra(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgra(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
@@ -234,28 +252,32 @@ void undecidedTolerantBgr(uint8_t threshold, const uint8_t* const firstRows[3], 
                           const uint8_t* second, const uint8_t* map, int64_t x0, int64_t pixels, uint8_t* out);
 
 // `width` pixels from the given starts: the fast rows when all three images
-// have 3-byte or all have 4-byte pixels.
+// have 3-byte or all have 4-byte pixels. When the map is written, returns how
+// many of its pixels matched; adding to it returns nothing of use.
 template <bool Accumulate, class Channel>
-void matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
-               const PixelSteps& steps)
+int64_t matchSpan(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
+                  const PixelSteps& steps)
 {
     static_assert(!(Accumulate && std::is_same_v<Channel, ExactChannel>), "the exact rule only writes");
     if (steps.first == kBgr && steps.second == kBgr && steps.map == kBgr) {
         if constexpr (std::is_same_v<Channel, ExactChannel>)
-            exactRowBgr(first, second, map, width);
+            return exactRowBgr(first, second, map, width);
         else if constexpr (Accumulate)
             tolerantRowBgrAdd(rule.threshold, first, second, map, width);
         else
-            tolerantRowBgr(rule.threshold, first, second, map, width);
-    } else if (steps.first == kBgra && steps.second == kBgra && steps.map == kBgra) {
+            return tolerantRowBgr(rule.threshold, first, second, map, width);
+        return 0;
+    }
+    if (steps.first == kBgra && steps.second == kBgra && steps.map == kBgra) {
         if constexpr (std::is_same_v<Channel, ExactChannel>)
             exactRowBgra(first, second, map, width);
         else if constexpr (Accumulate)
             tolerantRowBgraAdd(rule.threshold, first, second, map, width);
         else
             tolerantRowBgra(rule.threshold, first, second, map, width);
-    } else
-        matchPixels<Accumulate>(rule, first, second, map, 0, width, steps);
+        return Accumulate ? 0 : CountMatchedInRow(map, static_cast<int32_t>(width), kBgra);
+    }
+    return matchPixels<Accumulate>(rule, first, second, map, 0, width, steps);
 }
 
 } // namespace engine

@@ -11,15 +11,15 @@
 namespace engine {
 
 ORTLAN_ROW_CLONES
-void exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+int64_t exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
 {
-    matchRowBgr<false>(ExactChannel{}, first, second, map, width);
+    return matchRowBgr<false>(ExactChannel{}, first, second, map, width);
 }
 
 ORTLAN_ROW_CLONES
-void tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
+int64_t tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
 {
-    matchRowBgr<false>(TolerantChannel{threshold}, first, second, map, width);
+    return matchRowBgr<false>(TolerantChannel{threshold}, first, second, map, width);
 }
 
 ORTLAN_ROW_CLONES

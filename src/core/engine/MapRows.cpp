@@ -194,16 +194,16 @@ MapRowComparer::MapRowComparer(const CompareSettings& settings)
 {
 }
 
-void MapRowComparer::compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
-                             const PixelSteps& steps) const
+int64_t MapRowComparer::compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
+                                const PixelSteps& steps) const
 {
-    if (m_method == CompareMethod::Exact) {
-        engine::matchSpan<false>(engine::ExactChannel{}, first.centre, second, map, mapWidth, steps);
-        return;
-    }
-    engine::matchSpan<false>(m_rule, first.centre, second, map, mapWidth, steps);
-    if (m_radius > 0)
-        decideFailedPixels(m_rule, first, second, map, mapWidth, steps, m_radius);
+    if (m_method == CompareMethod::Exact)
+        return engine::matchSpan<false>(engine::ExactChannel{}, first.centre, second, map, mapWidth, steps);
+    const int64_t matched = engine::matchSpan<false>(m_rule, first.centre, second, map, mapWidth, steps);
+    if (m_radius == 0 || matched == mapWidth)
+        return matched;
+    decideFailedPixels(m_rule, first, second, map, mapWidth, steps, m_radius);
+    return CountMatchedInRow(map, mapWidth, steps.map);
 }
 
 uint8_t SearchWindow(const FirstRows& first, int64_t x, int32_t radius, const uint8_t* centre,

@@ -35,9 +35,10 @@ public:
     // for the neighbourhood method with a range of 1 or more, else 0.
     int32_t radius() const { return m_radius; }
 
-    // Writes `mapWidth` pixels of a map row. `second` and `map` hold the row's
-    // pixels; steps gives the bytes per pixel of each image.
-    void compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
+    // Writes `mapWidth` pixels of a map row and returns how many matched.
+    // `second` and `map` hold the row's pixels; steps gives the bytes per
+    // pixel of each image.
+    int64_t compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
                  const engine::PixelSteps& steps) const;
 
 private:

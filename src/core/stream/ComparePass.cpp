@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "analysis/IgnoreMask.h"
-#include "engine/CountMatchedPixels.h"
 #include "engine/MapRows.h"
 
 namespace {
@@ -159,8 +158,7 @@ private:
             window.width = rows.firstWidth;
             window.bytesPerPixel = m_bytesPerPixel;
             auto* mapRow = const_cast<uint8_t*>(rows.map.row(i));
-            m_comparer.compare(window, rows.second.row(i), mapRow, rows.mapWidth, steps);
-            rows.matched += CountMatchedInRow(mapRow, rows.mapWidth, m_bytesPerPixel);
+            rows.matched += m_comparer.compare(window, rows.second.row(i), mapRow, rows.mapWidth, steps);
             if (const uint8_t* ignoredRow = rows.ignoredRow(i)) {
                 const IgnoredCounts counts = CountIgnored(mapRow, ignoredRow, rows.mapWidth, m_bytesPerPixel);
                 rows.matched -= counts.ignoredMatched;

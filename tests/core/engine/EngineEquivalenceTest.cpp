@@ -199,15 +199,16 @@ TEST(EngineEquivalenceTest, CoresMatchThePixelByPixelRules)
     }
 }
 
-// One fast row, 3-byte or 4-byte as the pixels are, built here.
+// One fast row, 3-byte or 4-byte as the pixels are, built here. The 3-byte
+// row counts its matches as it writes them; the 4-byte row does not count.
 template <bool Accumulate, class Channel>
-void fastRow(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
-             int32_t bytesPerPixel)
+int64_t fastRow(const Channel& rule, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
+                int32_t bytesPerPixel)
 {
     if (bytesPerPixel == 3)
-        engine::matchRowBgr<Accumulate>(rule, first, second, map, width);
-    else
-        engine::matchRowBgra<Accumulate>(rule, first, second, map, width);
+        return engine::matchRowBgr<Accumulate>(rule, first, second, map, width);
+    engine::matchRowBgra<Accumulate>(rule, first, second, map, width);
+    return -1;
 }
 
 // The library picks its AVX2 rows on machines that have them; the same rows
@@ -224,11 +225,15 @@ TEST(EngineEquivalenceTest, BaselineRowsMatchThePixelByPixelRules)
         Pair pair = randomPair(shape, rng);
         const int32_t w = pair.mapWidth, h = pair.mapHeight;
         TestImage map(w, h, bpp, 0, 0xAB);
+        int64_t counted = 0;
         for (int32_t y = 0; y < h; ++y)
-            fastRow<false>(engine::ExactChannel{}, pair.first.pixel(0, y), pair.second.pixel(0, y), map.pixel(0, y), w,
-                           bpp);
+            counted += fastRow<false>(engine::ExactChannel{}, pair.first.pixel(0, y), pair.second.pixel(0, y),
+                                      map.pixel(0, y), w, bpp);
         const std::vector<int> exact = referenceMap(Method::Exact, pair.first, pair.second, w, h, 0, 0);
         EXPECT_EQ(MapFlags(map), exact);
+        if (bpp == 3) {
+            EXPECT_EQ(counted, std::count(exact.begin(), exact.end(), 1));
+        }
         for (int32_t y = 0; y < h; ++y)
             fastRow<true>(engine::TolerantChannel{6}, pair.first.pixel(0, y), pair.second.pixel(0, y), map.pixel(0, y),
                           w, bpp);
