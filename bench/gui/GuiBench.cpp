@@ -228,15 +228,21 @@ struct Window {
         return panes.now() - start;
     }
 
+    // Closes each report as soon as it is shown, as a user's first click would.
     void closeReportsAutomatically()
     {
-        auto* timer = new QTimer(&frame);
-        timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, &frame, [] {
-            if (auto* report = qobject_cast<COrtlanResult*>(QApplication::activeModalWidget()))
-                report->accept();
-        });
-        timer->start();
+        class ReportCloser final : public QObject {
+        public:
+            using QObject::QObject;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show)
+                    if (auto* report = qobject_cast<COrtlanResult*>(watched))
+                        QTimer::singleShot(0, report, &QDialog::accept);
+                return false;
+            }
+        };
+        qApp->installEventFilter(new ReportCloser(&frame));
     }
 };
 
