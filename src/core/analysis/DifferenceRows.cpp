@@ -206,6 +206,31 @@ void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t 
     }
 }
 
+void DifferencesOfUnmatchedRow(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second, int32_t width,
+                               int32_t bytesPerPixel, const DifferenceRow& out)
+{
+    // Past this many, looking for the unmatched pixels one by one costs more
+    // than working the row out whole.
+    const int64_t many = width / 16 + 1;
+    std::memset(out.values, 0, static_cast<std::size_t>(width));
+    std::memset(out.nonZero, 0, WordsForWidth(width) * sizeof(uint64_t));
+    const auto rowBytes = static_cast<std::size_t>(int64_t{width} * bytesPerPixel);
+    int64_t found = 0;
+    for (std::size_t offset = 0; offset < rowBytes;) {
+        const void* zero = std::memchr(mapRow + offset, 0, rowBytes - offset);
+        if (zero == nullptr)
+            return;
+        if (++found > many) {
+            LargestDifferencesRow(first, second, width, bytesPerPixel, out);
+            return;
+        }
+        const int64_t x = (static_cast<const uint8_t*>(zero) - mapRow) / bytesPerPixel;
+        out.values[x] = pixelDifference(first + x * bytesPerPixel, second + x * bytesPerPixel, bytesPerPixel);
+        out.nonZero[x / kPixelsPerWord] |= uint64_t{1} << (x % kPixelsPerWord);
+        offset = static_cast<std::size_t>((x + 1) * bytesPerPixel);
+    }
+}
+
 void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
                           const DifferenceRow& row)
 {

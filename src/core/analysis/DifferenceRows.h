@@ -40,6 +40,14 @@ struct WindowRows {
 void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
                            const DifferenceRow& out);
 
+// The same, for a comparison whose map matched exactly the pixels whose
+// difference is 0 (the exact method, or the tolerant one at threshold 0):
+// only the map's unmatched pixels are worked out, found straight from
+// `mapRow` (every byte of a map pixel alike, 0 where unmatched). Most rows of
+// most pairs have few; a row with many is worked out whole instead.
+void DifferencesOfUnmatchedRow(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second, int32_t width,
+                               int32_t bytesPerPixel, const DifferenceRow& out);
+
 // For the neighbourhood method with a window of radius 1: turns `row`, the
 // map row's own LargestDifferencesRow (first.centre against second), into the
 // smallest difference between second[x] and any pixel of the first image's

@@ -41,7 +41,11 @@ void PassAnalysis::onBlock(const RowBlock& block, int worker)
             ignored = w.ignored.data();
         }
         uint64_t* unmatched = w.unmatched.data() + static_cast<std::size_t>(i) * m_words;
-        LargestDifferencesRow(block.firstRow(y), block.second.row(i), block.mapWidth, block.bytesPerPixel, row);
+        if (m_threshold == 0 && !m_neighbourhood)
+            DifferencesOfUnmatchedRow(block.map.row(i), block.firstRow(y), block.second.row(i), block.mapWidth,
+                                      block.bytesPerPixel, row);
+        else
+            LargestDifferencesRow(block.firstRow(y), block.second.row(i), block.mapWidth, block.bytesPerPixel, row);
         if (m_neighbourhood) {
             BitsAbove(row, block.mapWidth, m_threshold, ignored, unmatched);
             unmatchedAtPlace += CountBits(unmatched, m_words);

@@ -177,6 +177,28 @@ TEST(DifferenceRowsTest, ExactComparisonIsEntryZero)
     EXPECT_EQ(curveOf(pair, false)[0], int64_t{pair.mapWidth} * pair.mapHeight - CountMatchedPixels(map.desc()));
 }
 
+// Worked out from the exact map's unmatched pixels only, a row is the same
+// as worked out whole: on rows with few differences (found one by one) and
+// with many (worked out whole after all).
+TEST(DifferenceRowsTest, UnmatchedPixelsOfAnExactMapGiveTheWholeRow)
+{
+    std::mt19937 rng(11);
+    for (int variant = 0; variant < 12; ++variant) {
+        RandomPair pair = randomPair(std::vector<int32_t>{1, 63, 64, 65, 300, 1000}[variant % 6], 4, 3, rng);
+        TestImage map(pair.mapWidth, pair.mapHeight);
+        ASSERT_EQ(CompareExactCore(pair.first.desc(), pair.second.desc(), map.desc()), -1);
+        for (int32_t y = 0; y < pair.mapHeight; ++y) {
+            SCOPED_TRACE(testing::Message() << "width " << pair.mapWidth << " row " << y);
+            Row whole(pair.mapWidth), sparse(pair.mapWidth);
+            LargestDifferencesRow(pair.first.pixel(0, y), pair.second.pixel(0, y), pair.mapWidth, 3, whole.view());
+            DifferencesOfUnmatchedRow(map.pixel(0, y), pair.first.pixel(0, y), pair.second.pixel(0, y),
+                                      pair.mapWidth, 3, sparse.view());
+            EXPECT_EQ(sparse.values, whole.values);
+            EXPECT_EQ(sparse.bits, whole.bits);
+        }
+    }
+}
+
 TEST(DifferenceRowsTest, HistogramLeavesIgnoredPixelsOut)
 {
     // Rows of 100 values 0..99 % 7 with every third one ignored; of 1000
