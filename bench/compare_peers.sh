@@ -6,10 +6,11 @@
 # map and masked pictures written as well, and the neighbourhood method on two
 # unrelated pictures (the first image against a copy with every byte's top bit
 # flipped, made here, so that every pixel differs at its own place). Every run
-# is a fresh process with the files in the page cache; the figures are medians
-# of hyperfine runs, and the ratios are taken within one run of this script
-# (the machines are shared and noisy, so compare ratios rather than absolute
-# times). Also measures ortlan-compare's peak memory, with and without the
+# is a fresh process with the files in the page cache. The commands run in
+# paired rounds (bench/paired_runs.py: each command once a round, the order
+# rotating), and every ratio is the median of the ratios within the rounds,
+# so that the commands compared share the machine's moods: the machines are
+# shared and noisy, so compare ratios rather than absolute times. Also measures ortlan-compare's peak memory, with and without the
 # pictures and with the analysis.
 #
 # The analysis (--json: regions, the tolerance curve and the rest) is timed
@@ -27,13 +28,13 @@
 #                       generator (gen_bmp_pairs.py), for the sizes of --sizes
 #   --sizes "WxH ..."   the pairs to time (default: every pair in the folder;
 #                       with --generate: 1000x1000 4000x4000 8000x8000)
-#   --runs N            timed runs per command (default 5, after 1 warm-up)
+#   --runs N            timed rounds (default 5, after 1 warm-up round)
 #   --no-imagemagick    leave ImageMagick out (about 10 s a run at 64 MP)
 #   --cache DIR         where odiff and ImageMagick's policy go
 #                       (default ~/.cache/ortlan-peers)
 #
 # Installs what is missing: odiff-bin 4.5.0 with npm into the cache folder,
-# and the Debian packages hyperfine, imagemagick and time with apt-get.
+# and the Debian packages imagemagick and time with apt-get.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -89,7 +90,7 @@ if [ -z "$ortlan" ]; then
 fi
 [ -n "$ortlan" ] && [ -x "$ortlan" ] || die "no ortlan-compare found; build it or pass --ortlan PATH"
 
-need_packages hyperfine:hyperfine /usr/bin/time:time python3:python3
+need_packages /usr/bin/time:time python3:python3
 [ "$imagemagick" -eq 0 ] || need_packages compare:imagemagick
 
 mkdir -p "$cache"
@@ -151,8 +152,8 @@ for size in $sizes; do
   [ -f "$a" ] && [ -f "$b" ] || die "missing $a or $b"
   cat "$a" "$b" > /dev/null # into the page cache
 
-  say "$size: hyperfine --warmup 1 --runs $runs"
-  # hyperfine splits each command like a shell would: quote the paths.
+  say "$size: $runs paired rounds after a warm-up round"
+  # The commands are split as a shell would split them: quote the paths.
   qo=$(printf '%q' "$ortlan"); qa=$(printf '%q' "$a"); qb=$(printf '%q' "$b")
   # The unrelated twin of the first image, in the results folder.
   x="$results/${size}_X.bmp"
@@ -186,26 +187,25 @@ for path, every_row in ((sys.argv[2], True), (sys.argv[3], False)):
 TWINS
   qc=$(printf '%q' "$c"); qd=$(printf '%q' "$d")
   qm=$(printf '%q' "$results/map.bmp"); qk=$(printf '%q' "$results/masked.bmp")
-  commands=(
-    -n cat "cat $qa $qb"
-    -n exact "$qo -s --method exact $qa $qb"
-    -n tolerant "$qo -s --method tolerant $qa $qb"
-    -n neighbourhood "$qo -s --method neighbourhood $qa $qb"
-    -n pictures "$qo -s --method exact --map $qm --masked $qk $qa $qb"
-    -n exact-unrelated "$qo -s --method exact $qa $qx"
-    -n neighbourhood-unrelated "$qo -s --method neighbourhood $qa $qx"
-    -n analysis "$qo --json $qa $qb"
-    -n analysis-neighbourhood "$qo --json --method neighbourhood $qa $qb"
-    -n checkerboard "$qo -s $qa $qc"
-    -n analysis-checkerboard "$qo --json $qa $qc"
-    -n dots "$qo -s $qa $qd"
-    -n analysis-dots "$qo --json $qa $qd"
-    -n odiff "$(printf '%q' "$odiff") $qa $qb -t 0"
-  )
-  [ "$imagemagick" -eq 0 ] || commands+=(-n imagemagick "compare -metric AE $qa $qb null:")
-  # Every tool exits non-zero when the images differ.
-  hyperfine -N --ignore-failure --warmup 1 --runs "$runs" --style basic \
-    --export-json "$results/$size.json" "${commands[@]}" > "$results/$size.log" 2>&1
+  {
+    printf '%s\t%s\n' cat "cat $qa $qb"
+    printf '%s\t%s\n' exact "$qo -s --method exact $qa $qb"
+    printf '%s\t%s\n' tolerant "$qo -s --method tolerant $qa $qb"
+    printf '%s\t%s\n' neighbourhood "$qo -s --method neighbourhood $qa $qb"
+    printf '%s\t%s\n' pictures "$qo -s --method exact --map $qm --masked $qk $qa $qb"
+    printf '%s\t%s\n' exact-unrelated "$qo -s --method exact $qa $qx"
+    printf '%s\t%s\n' neighbourhood-unrelated "$qo -s --method neighbourhood $qa $qx"
+    printf '%s\t%s\n' analysis "$qo --json $qa $qb"
+    printf '%s\t%s\n' analysis-neighbourhood "$qo --json --method neighbourhood $qa $qb"
+    printf '%s\t%s\n' checkerboard "$qo -s $qa $qc"
+    printf '%s\t%s\n' analysis-checkerboard "$qo --json $qa $qc"
+    printf '%s\t%s\n' dots "$qo -s $qa $qd"
+    printf '%s\t%s\n' analysis-dots "$qo --json $qa $qd"
+    printf '%s\t%s\n' odiff "$(printf '%q' "$odiff") $qa $qb -t 0"
+    [ "$imagemagick" -eq 0 ] || printf '%s\t%s\n' imagemagick "compare -metric AE $qa $qb null:"
+  } > "$results/$size.commands"
+  # Paired rounds: each command once a round, so ratios are taken round by round.
+  python3 "$REPO/bench/paired_runs.py" "$results/$size.commands" "$runs" "$results/$size.json"
 
   # Peak memory of a plain comparison, and with both pictures written.
   /usr/bin/time -v "$ortlan" -s --method exact "$a" "$b" 2> "$results/$size.time" || true
@@ -220,7 +220,7 @@ TWINS
 done
 
 python3 - "$results" $sizes <<'REPORT'
-import json, sys
+import json, statistics, sys
 
 folder, sizes = sys.argv[1], sys.argv[2:]
 targets = []
@@ -247,19 +247,24 @@ bases = {
     "analysis-dots": "dots",
 }
 print()
+print("Ratios are medians of the ratios within each round.")
 print(f"{'pair':>10} {'command':>24} {'median s':>9} {'min s':>7} {'max s':>7}   ratio")
 for size in sizes:
     runs = json.load(open(f"{folder}/{size}.json"))["results"]
     median = {r["command"]: r["median"] for r in runs}
-    exact = median["exact"]
+    times = {r["command"]: r["times"] for r in runs}
+
+    def paired(a, b):
+        """a / b, round by round, the median of the ratios."""
+        return statistics.median(x / y for x, y in zip(times[a], times[b]))
+
     for r in runs:
         name = r["command"]
-        base = median[bases[name]] if name in bases else exact
-        ratio = median[name] / base
+        ratio = paired(name, bases.get(name, "exact"))
         if name == "exact":
             note = "1.00 (reference)"
         elif name == "cat":
-            note = f"exact / cat = {exact / median['cat']:.2f}"
+            note = f"exact / cat = {paired('exact', 'cat'):.2f}"
         elif name in notes:
             note = f"{ratio:5.2f} {notes[name]}"
         else:
@@ -272,19 +277,19 @@ for size in sizes:
           f"{rss['rss-analysis']:.1f} MiB with the analysis and a three-state map of the dots")
     mpix = round(w * h / 1e6)
     if mpix == 64:
-        targets.append((f"{size} exact / cat", exact / median["cat"], 1.0, "<="))
+        targets.append((f"{size} exact / cat", paired("exact", "cat"), 1.0, "<="))
         if "odiff" in median:
-            targets.append((f"{size} odiff -t 0 / exact", median["odiff"] / exact, 10.0, ">="))
+            targets.append((f"{size} odiff -t 0 / exact", paired("odiff", "exact"), 10.0, ">="))
         if "imagemagick" in median:
-            targets.append((f"{size} ImageMagick / exact", median["imagemagick"] / exact, 20.0, ">="))
-        targets.append((f"{size} tolerant / exact", median["tolerant"] / exact, 1.1, "<="))
-        targets.append((f"{size} neighbourhood / exact", median["neighbourhood"] / exact, 1.3, "<="))
-        targets.append((f"{size} unrelated: neighbourhood / exact", median["neighbourhood-unrelated"] / median["exact-unrelated"], 2.0, "<="))
+            targets.append((f"{size} ImageMagick / exact", paired("imagemagick", "exact"), 20.0, ">="))
+        targets.append((f"{size} tolerant / exact", paired("tolerant", "exact"), 1.1, "<="))
+        targets.append((f"{size} neighbourhood / exact", paired("neighbourhood", "exact"), 1.3, "<="))
+        targets.append((f"{size} unrelated: neighbourhood / exact", paired("neighbourhood-unrelated", "exact-unrelated"), 2.0, "<="))
         targets.append((f"{size} peak memory, MiB", rss["rss"], 32.0, "<="))
         targets.append((f"{size} peak memory with both pictures, MiB", rss["rss-pictures"], 32.0, "<="))
-        targets.append((f"{size} analysis / exact", median["analysis"] / exact, 1.3, "<="))
-        targets.append((f"{size} checkerboard: analysis / plain", median["analysis-checkerboard"] / median["checkerboard"], 3.0, "<="))
-        targets.append((f"{size} dots: analysis / plain", median["analysis-dots"] / median["dots"], 3.0, "<="))
+        targets.append((f"{size} analysis / exact", paired("analysis", "exact"), 1.3, "<="))
+        targets.append((f"{size} checkerboard: analysis / plain", paired("analysis-checkerboard", "checkerboard"), 3.0, "<="))
+        targets.append((f"{size} dots: analysis / plain", paired("analysis-dots", "dots"), 3.0, "<="))
         targets.append((f"{size} peak memory with the analysis, MiB", rss["rss-analysis"], 32.0, "<="))
 if targets:
     print("\nTargets:")

@@ -56,34 +56,40 @@ void forEachFailure(const uint8_t* mapRow, int32_t mapWidth, int32_t step, Visit
     }
 }
 
-// Decides each failed pixel of map columns [from, to) by searching its window.
-void searchFailures(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
-                    int64_t from, int64_t to, const PixelSteps& steps, int32_t radius)
+// Decides each failed pixel of map columns [from, to) by searching its
+// window. Returns how many it matched.
+int64_t searchFailures(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                       int64_t from, int64_t to, const PixelSteps& steps, int32_t radius)
 {
+    int64_t matched = 0;
     forEachFailure(map + from * steps.map, static_cast<int32_t>(to - from), steps.map, [&](int64_t i) {
         const int64_t x = from + i;
-        if (SearchWindow(first, x, radius, second + x * steps.second, rule) != 0)
+        if (SearchWindow(first, x, radius, second + x * steps.second, rule) != 0) {
             std::memset(map + x * steps.map, 1, static_cast<std::size_t>(steps.map));
+            ++matched;
+        }
         return true;
     });
+    return matched;
 }
 
-// Decides columns [from, to) with whole tests of one window offset after
-// another. They only add matches, and after every offset the columns are
-// decided.
-void testEveryOffset(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
-                     int64_t from, int64_t to, const PixelSteps& steps)
+// Tests columns [from, to) against the window offsets from `offset` on, one
+// whole test after another. They only add matches, and after the last offset
+// the columns are decided.
+void testOffsetsFrom(std::size_t offset, const TolerantChannel& rule, const FirstRows& first, const uint8_t* second,
+                     uint8_t* map, int64_t from, int64_t to, const PixelSteps& steps)
 {
-    for (const auto& [dx, dy] : kNeighbourOffsets)
+    for (; offset < std::size(kNeighbourOffsets); ++offset) {
+        const auto& [dx, dy] = kNeighbourOffsets[offset];
         addOffsetMatches(rule, first, second, map, from, to, steps, dx, dy);
+    }
 }
 
 // How many failed pixels a run of 3-byte map pixels holds: the engine writes
 // the three bytes of a map pixel alike, so a third of the bytes that are 0.
 // One vector pass, where looking for failures one by one would cost a call
-// for each.
-// The byte sums stay 8-bit, which the compiler vectorises well: a tile adds
-// at most kTileBytes / 32 = 48 to each.
+// for each. The byte sums stay 8-bit, which the compiler vectorises well: a
+// tile adds at most kTileBytes / 32 = 48 to each.
 int64_t countFailuresBgr(const uint8_t* map, int64_t pixels)
 {
     static_assert(engine::kTileBytes / 32 < 256);
@@ -101,74 +107,86 @@ int64_t countFailuresBgr(const uint8_t* map, int64_t pixels)
     return zeros / engine::kBgr;
 }
 
-// A row of 3-byte pixels with many failures, a tile at a time. A picture
-// moved by a pixel is decided by one or two whole-tile tests of the window
-// offsets, after which few failures are left to search one by one. Where the
-// first offset helps little, the pictures may have nothing in common there:
+// A row of 3-byte pixels with many failures, a tile at a time. Returns how
+// many pixels it matched.
+//
+// A picture moved by a pixel is decided by one or two whole-tile tests of
+// the window offsets, after which few failures are left to search one by
+// one. Where two pictures have nothing in common, the offsets help nothing:
 // the pixels that no candidate can match (one of their channels fails
 // against every candidate) are then set aside by one pass over the tile, and
-// only the rest are searched, or tested offset by offset while many.
-void decideManyFailuresBgr(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
-                           int32_t mapWidth, const PixelSteps& steps, int32_t radius)
+// only the rest are searched, or tested offset by offset while many. Which
+// of the two a tile tries first follows what served the tile before it.
+int64_t decideManyFailuresBgr(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second,
+                              uint8_t* map, int32_t mapWidth, const PixelSteps& steps, int32_t radius)
 {
     using engine::kBgr;
     const uint8_t* const rows[3] = {first.above, first.centre, first.below};
     const int64_t blockEnd = int64_t{mapWidth} / engine::kBlockPixels * engine::kBlockPixels;
     alignas(64) uint8_t decided[engine::kTileBytes];
+    int64_t matched = 0;
+    bool setAsideFirst = false;
     for (int64_t x0 = 0; x0 < blockEnd; x0 += engine::kTilePixels) {
         const int64_t pixels = std::min<int64_t>(engine::kTilePixels, blockEnd - x0);
         const int64_t few = pixels / 64 + 1;
         uint8_t* tile = map + x0 * kBgr;
-        int64_t failures = countFailuresBgr(tile, pixels);
+        const int64_t failures = countFailuresBgr(tile, pixels);
+        int64_t left = failures;
         std::size_t offset = 0;
-        while (failures > few && offset < std::size(kNeighbourOffsets)) {
-            const auto& [dx, dy] = kNeighbourOffsets[offset++];
-            addOffsetMatches(rule, first, second, map, x0, x0 + pixels, steps, dx, dy);
-            const int64_t left = countFailuresBgr(tile, pixels);
-            const bool helpedLittle = offset == 1 && left > failures / 2;
-            failures = left;
-            if (!helpedLittle || failures <= few)
-                continue;
+        if (!setAsideFirst) {
+            // Offsets one after another while they help.
+            while (left > few && offset < std::size(kNeighbourOffsets)) {
+                const auto& [dx, dy] = kNeighbourOffsets[offset++];
+                addOffsetMatches(rule, first, second, map, x0, x0 + pixels, steps, dx, dy);
+                const int64_t before = left;
+                left = countFailuresBgr(tile, pixels);
+                if (offset == 1 && left > before / 2) {
+                    setAsideFirst = true;
+                    break;
+                }
+            }
+        }
+        if (setAsideFirst && left > few) {
             engine::undecidedTolerantBgr(rule.threshold, rows, first.width, second, map, x0, pixels, decided);
             if (countFailuresBgr(decided, pixels) > few) {
-                for (; offset < std::size(kNeighbourOffsets); ++offset) {
-                    const auto& [ddx, ddy] = kNeighbourOffsets[offset];
-                    addOffsetMatches(rule, first, second, map, x0, x0 + pixels, steps, ddx, ddy);
-                }
-                failures = 0;
-                break;
+                // Many pixels might still match: the offsets are cheaper for them.
+                testOffsetsFrom(offset, rule, first, second, map, x0, x0 + pixels, steps);
+                setAsideFirst = false;
+            } else {
+                forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t i) {
+                    const int64_t x = x0 + i;
+                    if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0)
+                        std::memset(map + x * kBgr, 1, kBgr);
+                    return true;
+                });
             }
-            forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t i) {
-                const int64_t x = x0 + i;
-                if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0)
-                    std::memset(map + x * kBgr, 1, kBgr);
-                return true;
-            });
-            failures = 0;
-        }
-        if (failures > 0 && offset < std::size(kNeighbourOffsets))
+        } else if (left > 0 && offset < std::size(kNeighbourOffsets)) {
             searchFailures(rule, first, second, map, x0, x0 + pixels, steps, radius);
+        }
+        matched += failures - countFailuresBgr(tile, pixels);
     }
-    searchFailures(rule, first, second, map, blockEnd, mapWidth, steps, radius);
+    return matched + searchFailures(rule, first, second, map, blockEnd, mapWidth, steps, radius);
 }
 
 // After the tolerant test of the row, every map pixel that failed it is
 // decided again by its window. The window holds the first image's own pixel,
 // so a pixel that passed the tolerant test matches in the neighbourhood too,
-// and deciding only the failures gives the same map.
+// and deciding only the failures gives the same map. Returns how many
+// failures it matched.
 // A few failures are searched one by one; many are decided in bulk.
-void decideFailedPixels(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
-                        int32_t mapWidth, const PixelSteps& steps, int32_t radius)
+int64_t decideFailedPixels(const TolerantChannel& rule, const FirstRows& first, const uint8_t* second, uint8_t* map,
+                           int32_t mapWidth, const PixelSteps& steps, int32_t radius)
 {
     const int64_t fewFailures = mapWidth / 64 + 1;
     int64_t failures = 0;
     forEachFailure(map, mapWidth, steps.map, [&](int64_t) { return ++failures <= fewFailures; });
     if (failures <= fewFailures)
-        searchFailures(rule, first, second, map, 0, mapWidth, steps, radius);
-    else if (steps.first == engine::kBgr && steps.second == engine::kBgr && steps.map == engine::kBgr)
-        decideManyFailuresBgr(rule, first, second, map, mapWidth, steps, radius);
-    else
-        testEveryOffset(rule, first, second, map, 0, mapWidth, steps);
+        return searchFailures(rule, first, second, map, 0, mapWidth, steps, radius);
+    if (steps.first == engine::kBgr && steps.second == engine::kBgr && steps.map == engine::kBgr)
+        return decideManyFailuresBgr(rule, first, second, map, mapWidth, steps, radius);
+    const int64_t before = CountMatchedInRow(map, mapWidth, steps.map);
+    testOffsetsFrom(0, rule, first, second, map, 0, mapWidth, steps);
+    return CountMatchedInRow(map, mapWidth, steps.map) - before;
 }
 
 } // namespace
@@ -202,8 +220,7 @@ int64_t MapRowComparer::compare(const FirstRows& first, const uint8_t* second, u
     const int64_t matched = engine::matchSpan<false>(m_rule, first.centre, second, map, mapWidth, steps);
     if (m_radius == 0 || matched == mapWidth)
         return matched;
-    decideFailedPixels(m_rule, first, second, map, mapWidth, steps, m_radius);
-    return CountMatchedInRow(map, mapWidth, steps.map);
+    return matched + decideFailedPixels(m_rule, first, second, map, mapWidth, steps, m_radius);
 }
 
 uint8_t SearchWindow(const FirstRows& first, int64_t x, int32_t radius, const uint8_t* centre,
