@@ -85,6 +85,8 @@ void PassAnalysis::setAside(Worker& w, const RowBlock& block)
     for (int64_t i = 1; i + 1 < block.count; ++i) {
         uint64_t* row = rowBits(i);
         for (std::size_t word = 0; word < m_words; ++word) {
+            if (row[word] == 0)
+                continue;
             const uint64_t lone = LonePixels(rowBits(i - 1), row, rowBits(i + 1), word, m_words);
             if (lone == 0)
                 continue;
