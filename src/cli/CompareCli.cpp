@@ -8,6 +8,7 @@
 #include "JsonReport.h"
 #include "PairComparison.h"
 #include "PictureOutput.h"
+#include "batch/BatchCli.h"
 #include "report/ResultReport.h"
 
 namespace {
@@ -39,6 +40,10 @@ int CompareCli::run(const std::vector<std::string>& args)
         return finish(kExitAllMatched);
     case ParsedCommandLine::Action::UsageError:
         return usageError(parsed.error);
+    case ParsedCommandLine::Action::Batch:
+        return finish(RunBatch(parsed.options, m_out, m_err));
+    case ParsedCommandLine::Action::Merge:
+        return finish(RunMerge(parsed.options, m_out, m_err));
     case ParsedCommandLine::Action::Compare:
         break;
     }

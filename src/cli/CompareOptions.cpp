@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 
 namespace {
@@ -80,7 +81,7 @@ public:
             else if (!option(arg) || isFinal())
                 break;
         }
-        if (m_result.error.empty() && m_result.action == ParsedCommandLine::Action::Compare)
+        if (m_result.error.empty() && !isFinal())
             takeFiles();
         if (!m_result.error.empty())
             m_result.action = ParsedCommandLine::Action::UsageError;
@@ -117,6 +118,20 @@ private:
             return flag(name, inlineValue, [&] { m_result.options.json = true; });
         if (name == "-s" || name == "--quiet")
             return flag("--quiet", inlineValue, [&] { m_result.options.quiet = true; });
+        if (name == "--batch" || name == "--merge")
+            return flag(name, inlineValue, [&] {
+                if (m_result.action != ParsedCommandLine::Action::Compare)
+                    fail("--batch and --merge cannot be used together");
+                m_result.action = name == "--batch" ? ParsedCommandLine::Action::Batch
+                                                    : ParsedCommandLine::Action::Merge;
+            }) && m_result.error.empty();
+        // -jN as well as -j N.
+        if (arg.size() > 2 && arg.compare(0, 2, "-j") == 0 && arg[2] != '=')
+            return valued("--jobs", arg.substr(2));
+        if (name == "-j" || name == "--jobs")
+            return valued("--jobs", inlineValue);
+        if (name == "--shard" || name == "--junit" || name == "--report")
+            return valued(name, inlineValue);
         if (name == "--method" || name == "--luminance" || name == "--range" || name == "--map" ||
             name == "--masked" || name == "--map-style" || name == "--ignore" || name == "--json-schema" ||
             name == "--regions" || name == "--max-unmatched" || name == "--min-rate")
@@ -164,6 +179,10 @@ private:
             return integer(name, *value, 1, kLatestJsonSchema, o.jsonSchema);
         if (name == "--regions")
             return integer(name, *value, 0, kMostRegions, o.regions);
+        if (name == "--jobs")
+            return integer("-j", *value, 1, kMostJobs, o.jobs);
+        if (name == "--shard")
+            return shard(*value);
         if (name == "--max-unmatched") {
             const auto limit = parseInteger<int64_t>(*value, 0, INT64_MAX);
             if (!limit)
@@ -180,7 +199,24 @@ private:
         }
         if (value->empty())
             return fail("option " + name + " needs a file name");
-        (name == "--map" ? o.mapPath : name == "--masked" ? o.maskedPath : o.ignorePath) = *value;
+        (name == "--map"      ? o.mapPath
+         : name == "--masked" ? o.maskedPath
+         : name == "--junit"  ? o.junitPath
+         : name == "--report" ? o.reportPath
+                              : o.ignorePath) = *value;
+        return true;
+    }
+
+    // K/N with 1 <= K <= N.
+    bool shard(const std::string& value)
+    {
+        const std::size_t slash = value.find('/');
+        const auto count = parseInteger<int>(value.substr(slash == std::string::npos ? 0 : slash + 1), 1, kMostShards);
+        const auto index = slash == std::string::npos ? std::nullopt : parseInteger<int>(value.substr(0, slash), 1, kMostShards);
+        if (!count || !index || *index > *count)
+            return fail("option --shard needs K/N, this machine's share K of N, 1 <= K <= N, not '" + value + "'");
+        m_result.options.shardIndex = *index;
+        m_result.options.shardCount = *count;
         return true;
     }
 
@@ -214,6 +250,20 @@ private:
 
     void takeFiles()
     {
+        if (m_result.action == ParsedCommandLine::Action::Merge) {
+            takeShards();
+            return;
+        }
+        if (m_result.action == ParsedCommandLine::Action::Batch) {
+            takeFolders();
+            return;
+        }
+        if (const char* folderOption = firstSeen({"--jobs", "--shard", "--junit", "--report"})) {
+            fail(std::string(folderOption == std::string("--jobs") ? "-j" : folderOption) + " needs --batch" +
+                 (folderOption == std::string("--junit") || folderOption == std::string("--report") ? " or --merge"
+                                                                                                    : ""));
+            return;
+        }
         if (m_files.size() < 2) {
             fail(m_files.empty() ? "missing the two file names" : "missing the second file name");
             return;
@@ -229,6 +279,44 @@ private:
             fail("--map and --masked name the same file");
         else
             checkCombinations();
+    }
+
+    // The first of `names` that was given, or null.
+    const char* firstSeen(std::initializer_list<const char*> names) const
+    {
+        for (const char* name : names)
+            if (m_seen.count(name) != 0)
+                return name;
+        return nullptr;
+    }
+
+    void takeFolders()
+    {
+        if (m_files.size() != 2) {
+            fail(m_files.size() < 2 ? "--batch needs two folders: EXPECTED_DIR ACTUAL_DIR"
+                                    : "too many folders (" + m_files[2] + ")");
+            return;
+        }
+        m_result.options.first = m_files[0];
+        m_result.options.second = m_files[1];
+        if (const char* single = firstSeen({"--map", "--masked", "--map-style"}))
+            fail(std::string(single) + " cannot be used with --batch (--report writes the pictures)");
+        else if (m_seen.count("--json-schema") != 0 && m_result.options.jsonSchema != kLatestJsonSchema)
+            fail("--batch prints JSON schema " + std::to_string(kLatestJsonSchema) + " only");
+    }
+
+    void takeShards()
+    {
+        if (m_files.empty()) {
+            fail("--merge needs the results of the shards (JSON Lines files or report folders)");
+            return;
+        }
+        m_result.options.shards = m_files;
+        if (const char* comparing = firstSeen({"--method", "--luminance", "--range", "--map", "--masked", "--map-style",
+                                               "--ignore", "--json-schema", "--regions", "--max-unmatched",
+                                               "--min-rate", "--jobs", "--shard"}))
+            fail(std::string(comparing == std::string("--jobs") ? "-j" : comparing) +
+                 " cannot be used with --merge: the shards have compared already");
     }
 
     // Options that only mean something beside another one.

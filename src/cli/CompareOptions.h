@@ -37,12 +37,23 @@ struct CompareOptions {
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths; // the cut match rate, in hundredths of a percent
     bool quiet = false;
-    std::string first;
-    std::string second;
+    std::string first;  // with --batch: the folder of expected pictures
+    std::string second; // with --batch: the folder of actual pictures
+
+    // Folders of pairs (--batch) and the merge of shards' results (--merge).
+    int jobs = 0;        // -j N: pairs compared at once; 0: one per processor
+    int shardIndex = 1;  // --shard K/N: K, from 1
+    int shardCount = 1;  // N
+    std::optional<std::string> junitPath;
+    std::optional<std::string> reportPath;
+    std::vector<std::string> shards; // --merge: JSON Lines files or report folders of shard runs
 };
 
+inline constexpr int kMostJobs = 1024;
+inline constexpr int kMostShards = 100000;
+
 struct ParsedCommandLine {
-    enum class Action { Compare, Help, Version, UsageError };
+    enum class Action { Compare, Batch, Merge, Help, Version, UsageError };
     Action action = Action::UsageError;
     CompareOptions options;
     std::string error; // for UsageError: what is wrong, one line

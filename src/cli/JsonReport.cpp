@@ -2,44 +2,10 @@
 
 #include <cstdio>
 
+#include "Utf8Text.h"
 #include "report/ResultReport.h"
 
 namespace {
-
-// The length of the valid UTF-8 sequence at `at`, or 0 when there is none.
-std::size_t utf8SequenceLength(const std::string& text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    uint32_t codePoint = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0u) != 0x80u)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(at + i) & 0x3Fu);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
-        return 0;
-    return length;
-}
 
 std::string regionObject(const Region& region)
 {
@@ -92,7 +58,7 @@ std::string JsonString(const std::string& text)
     std::string out = "\"";
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
-        const std::size_t length = utf8SequenceLength(text, at);
+        const std::size_t length = Utf8SequenceLength(text, at);
         if (length == 0) {
             out += "\xEF\xBF\xBD"; // U+FFFD
             ++at;
@@ -113,16 +79,27 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
+std::string JsonMatchRate(int64_t matched, int64_t total)
+{
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", MatchRate(matched, total));
+    return rate;
+}
+
 std::string BuildJsonReport(const ComparisonFacts& facts, int schemaVersion)
+{
+    return "{" + JsonReportFields(facts, schemaVersion) + "}\n";
+}
+
+std::string JsonReportFields(const ComparisonFacts& facts, int schemaVersion)
 {
     // Pixels the mask leaves out are not in the total.
     const int64_t total = int64_t{facts.mapWidth} * facts.mapHeight - facts.ignored;
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.2f", MatchRate(facts.matched, total));
+    const std::string rate = JsonMatchRate(facts.matched, total);
     const bool usesLuminance = facts.method != CompareMethod::Exact;
     const bool usesRange = facts.method == CompareMethod::Neighbourhood;
 
-    std::string json = "{\"schemaVersion\":" + std::to_string(schemaVersion);
+    std::string json = "\"schemaVersion\":" + std::to_string(schemaVersion);
     json += ",\"first\":" + imageObject(facts.first);
     json += ",\"second\":" + imageObject(facts.second);
     json += ",\"map\":{\"width\":" + std::to_string(facts.mapWidth) +
@@ -130,11 +107,11 @@ std::string BuildJsonReport(const ComparisonFacts& facts, int schemaVersion)
     json += ",\"total\":" + std::to_string(total);
     json += ",\"matched\":" + std::to_string(facts.matched);
     json += ",\"unmatched\":" + std::to_string(total - facts.matched);
-    json += ",\"matchRate\":" + std::string(rate);
+    json += ",\"matchRate\":" + rate;
     json += ",\"method\":" + JsonString(MethodName(facts.method));
     json += ",\"luminanceThreshold\":" + (usesLuminance ? std::to_string(facts.luminance) : "null");
     json += ",\"rangeThreshold\":" + (usesRange ? std::to_string(facts.range) : "null");
     if (schemaVersion >= 2)
         json += analysisFields(facts);
-    return json + "}\n";
+    return json;
 }

@@ -31,5 +31,12 @@ struct ComparisonFacts {
 // holds every field of schema 1, unchanged, and adds the analysis.
 std::string BuildJsonReport(const ComparisonFacts& facts, int schemaVersion = kLatestJsonSchema);
 
+// The same object's members without its braces and line end, for objects
+// that hold them among members of their own.
+std::string JsonReportFields(const ComparisonFacts& facts, int schemaVersion = kLatestJsonSchema);
+
+// The match rate as matchRate writes it: the report's cut rate, two decimals.
+std::string JsonMatchRate(int64_t matched, int64_t total);
+
 // `text` as a quoted JSON string. Bytes that are not valid UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);

@@ -72,7 +72,7 @@ struct DecompressorFree {
 
 } // namespace
 
-PngWholeImage::PngWholeImage(std::vector<uint8_t> head, std::vector<uint8_t> inflated)
+PngWholeImage::PngWholeImage(std::vector<uint8_t> head, RawBytes inflated)
     : m_head(std::move(head)), m_inflated(std::move(inflated))
 {
 }
@@ -95,8 +95,8 @@ void PngWholeImage::nextChunk()
         ++m_stage;
         return;
     }
-    const std::size_t take = std::min(kStoredBlockMax, m_inflated.size() - m_inflatedAt);
-    const bool last = m_inflatedAt + take == m_inflated.size();
+    const std::size_t take = std::min(kStoredBlockMax, m_inflated.size - m_inflatedAt);
+    const bool last = m_inflatedAt + take == m_inflated.size;
     std::size_t header = 8;
     if (m_stage == 0) {
         m_prefix[header++] = 0x78; // deflate with a 32 KiB window, no dictionary
@@ -146,7 +146,7 @@ bool PngWholeImage::read(uint8_t* out, std::size_t length)
         } else if (m_chunkAt < m_prefixLength + m_dataLength) {
             const std::size_t at = m_chunkAt - m_prefixLength;
             take = std::min(length, m_dataLength - at);
-            std::memcpy(out, m_inflated.data() + m_dataAt + at, take);
+            std::memcpy(out, m_inflated.data.get() + m_dataAt + at, take);
         } else {
             const std::size_t at = m_chunkAt - m_prefixLength - m_dataLength;
             take = std::min(length, m_suffixLength - at);
@@ -165,10 +165,11 @@ std::optional<PngWholeImage> InflatePngWhole(InputFile& file, int64_t budget)
     if (length < int64_t{kSignatureBytes} + 25 || length > budget)
         return std::nullopt;
     try {
-        std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-        if (file.readAt(0, bytes.data(), length) != length)
+        RawBytes whole(static_cast<std::size_t>(length));
+        uint8_t* bytes = whole.data.get();
+        if (file.readAt(0, bytes, length) != length)
             return std::nullopt;
-        const uint8_t* ihdr = bytes.data() + kSignatureBytes;
+        const uint8_t* ihdr = bytes + kSignatureBytes;
         if (be32(ihdr) != 13 || !isType(ihdr + 4, "IHDR"))
             return std::nullopt;
         const int64_t expected = inflatedBytes(ihdr + 8);
@@ -185,16 +186,16 @@ std::optional<PngWholeImage> InflatePngWhole(InputFile& file, int64_t budget)
                     break; // the file ends after its image data: nothing more is needed
                 return std::nullopt;
             }
-            const uint32_t chunkLength = be32(bytes.data() + at);
+            const uint32_t chunkLength = be32(bytes + at);
             if (chunkLength > kMaxChunkLength || size - at - 12 < chunkLength)
                 return std::nullopt;
-            const uint8_t* type = bytes.data() + at + 4;
+            const uint8_t* type = bytes + at + 4;
             if (libdeflate_crc32(0, type, chunkLength + 4) != be32(type + 4 + chunkLength))
                 return std::nullopt;
             if (isType(type, "IDAT")) {
                 if (headEnd == 0)
                     headEnd = idatEnd = at;
-                std::memmove(bytes.data() + idatEnd, type + 4, chunkLength);
+                std::memmove(bytes + idatEnd, type + 4, chunkLength);
                 idatEnd += chunkLength;
             } else if (headEnd != 0 || isType(type, "IEND")) {
                 break;
@@ -204,19 +205,17 @@ std::optional<PngWholeImage> InflatePngWhole(InputFile& file, int64_t budget)
         if (headEnd == 0)
             return std::nullopt;
 
-        std::vector<uint8_t> inflated(static_cast<std::size_t>(expected));
+        RawBytes inflated(static_cast<std::size_t>(expected));
         const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
         if (!decompressor)
             return std::nullopt;
         std::size_t consumed = 0;
         const libdeflate_result result =
-            libdeflate_zlib_decompress_ex(decompressor.get(), bytes.data() + headEnd, idatEnd - headEnd,
-                                          inflated.data(), inflated.size(), &consumed, nullptr);
+            libdeflate_zlib_decompress_ex(decompressor.get(), bytes + headEnd, idatEnd - headEnd,
+                                          inflated.data.get(), inflated.size, &consumed, nullptr);
         if (result != LIBDEFLATE_SUCCESS || consumed != idatEnd - headEnd)
             return std::nullopt;
-        bytes.resize(headEnd);
-        bytes.shrink_to_fit();
-        return PngWholeImage(std::move(bytes), std::move(inflated));
+        return PngWholeImage(std::vector<uint8_t>(bytes, bytes + headEnd), std::move(inflated));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -12,10 +12,20 @@
 // checked here on the original data.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "bmp/InputFile.h"
+
+// Bytes that are written before they are read: no time goes into zeroing
+// them first.
+struct RawBytes {
+    RawBytes() = default;
+    explicit RawBytes(std::size_t count) : data(new uint8_t[count]), size(count) {}
+    std::unique_ptr<uint8_t[]> data;
+    std::size_t size = 0;
+};
 
 class PngWholeImage {
 public:
@@ -24,13 +34,13 @@ public:
 
     // For InflatePngWhole.
     PngWholeImage() = default;
-    PngWholeImage(std::vector<uint8_t> head, std::vector<uint8_t> inflated);
+    PngWholeImage(std::vector<uint8_t> head, RawBytes inflated);
 
 private:
     void nextChunk();
 
     std::vector<uint8_t> m_head;     // the file up to its first IDAT chunk
-    std::vector<uint8_t> m_inflated; // the image data, inflated
+    RawBytes m_inflated;             // the image data, inflated
     std::size_t m_headAt = 0;
     // The chunk being handed out: a header part, a slice of the inflated
     // data, a trailer part.

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/CpuClones.h"
 #include "png/PngInflate.h"
 
 namespace {
@@ -39,12 +40,58 @@ std::string decoderReason(int code)
     return std::string("PNG decoder: ") + spng_strerror(code);
 }
 
-// Blue and red of each pixel change places: libspng delivers byte order
-// red, green, blue (alpha), the engine wants blue, green, red (alpha).
-void swapRedBlue(uint8_t* row, int64_t width, int channels)
+// Which byte of a 48-byte block (16 three-byte pixels) each output byte of
+// a red-blue exchange takes: the one two after it (blue, from red's place),
+// itself (green) or the one two before it (red).
+struct ExchangeMasks {
+    uint8_t fromAfter[48];
+    uint8_t fromItself[48];
+    uint8_t fromBefore[48];
+};
+
+constexpr ExchangeMasks makeExchangeMasks()
 {
-    for (int64_t x = 0; x < width; ++x)
-        std::swap(row[x * channels], row[x * channels + 2]);
+    ExchangeMasks m{};
+    for (int j = 0; j < 48; ++j) {
+        m.fromAfter[j] = j % 3 == 0 ? 0xFF : 0;
+        m.fromItself[j] = j % 3 == 1 ? 0xFF : 0;
+        m.fromBefore[j] = j % 3 == 2 ? 0xFF : 0;
+    }
+    return m;
+}
+
+constexpr ExchangeMasks kExchange = makeExchangeMasks();
+
+// `in` with red and blue of each 3-byte pixel exchanged into `out`: libspng
+// delivers red, green, blue; the engine wants blue, green, red. Each byte is
+// a masked choice of three neighbours, so the blocks vectorise on any x86-64
+// without byte shuffles; the first and last pixels, whose neighbours would
+// lie outside the row, are done one by one.
+void exchangeRedBlue3(const uint8_t* __restrict in, uint8_t* __restrict out, int64_t width)
+{
+    const int64_t bytes = width * 3;
+    int64_t at = 3;
+    for (; at + 48 + 3 <= bytes; at += 48)
+        for (int j = 0; j < 48; ++j)
+            out[at + j] = static_cast<uint8_t>((in[at + j + 2] & kExchange.fromAfter[j]) |
+                                               (in[at + j] & kExchange.fromItself[j]) |
+                                               (in[at + j - 2] & kExchange.fromBefore[j]));
+    for (int64_t x = 0; x < width; x = x == 0 ? std::max<int64_t>(1, at / 3) : x + 1) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+    }
+}
+
+// The same for 4-byte pixels, in place: one word a pixel.
+void exchangeRedBlue4(uint8_t* row, int64_t width)
+{
+    for (int64_t x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+        std::memcpy(row + 4 * x, &pixel, 4);
+    }
 }
 
 } // namespace
@@ -107,18 +154,37 @@ public:
             return Fail(m_failed = EINVAL);
         for (int64_t i = 0; i < count; ++i) {
             uint8_t* row = block + i * rowBytes;
+            // Three-byte rows are decoded apart and written into the block by
+            // the exchange of red and blue; four-byte ones are exchanged in
+            // place.
+            const uint8_t* decoded = row;
             if (!m_deinterlaced.empty()) {
-                std::memcpy(row, m_deinterlaced.data() + (y0 + i) * rowBytes, static_cast<std::size_t>(rowBytes));
+                decoded = m_deinterlaced.data() + (y0 + i) * rowBytes;
             } else {
-                const int code = spng_decode_row(m_context.get(), row, static_cast<std::size_t>(rowBytes));
+                uint8_t* into = channels() == 3 ? decodedRow(rowBytes) : row;
+                const int code = spng_decode_row(m_context.get(), into, static_cast<std::size_t>(rowBytes));
                 const bool last = y0 + i == int64_t{height()} - 1;
                 if (code != 0 && !(code == SPNG_EOI && last))
                     return Fail(m_failed = errorOf(code));
+                decoded = into;
             }
-            swapRedBlue(row, width(), channels());
+            if (channels() == 3) {
+                exchangeRedBlue3(decoded, row, width());
+            } else {
+                if (decoded != row)
+                    std::memcpy(row, decoded, static_cast<std::size_t>(rowBytes));
+                exchangeRedBlue4(row, width());
+            }
         }
         m_nextRow = y0 + count;
         return RowSpan{block, rowBytes};
+    }
+
+    uint8_t* decodedRow(int64_t rowBytes)
+    {
+        if (static_cast<int64_t>(m_row.size()) < rowBytes)
+            m_row.resize(static_cast<std::size_t>(rowBytes));
+        return m_row.data();
     }
 
     static std::string failureText(int error)
@@ -285,6 +351,7 @@ private:
 
     PngWholeImage m_whole;
     std::vector<uint8_t> m_deinterlaced;
+    std::vector<uint8_t> m_row; // a decoded row of 3-byte pixels, before its red and blue change places
 
     std::vector<uint8_t> m_buffer;
     std::size_t m_bufferStart = 0;

@@ -52,10 +52,14 @@ private:
             return std::nullopt;
         JsonValue v;
         const char c = m_text[m_at];
-        if (c == '{')
-            return object();
-        if (c == '[')
-            return array();
+        if (c == '{' || c == '[') {
+            if (m_depth == kMostJsonDepth)
+                return std::nullopt;
+            ++m_depth;
+            std::optional<JsonValue> nested = c == '{' ? object() : array();
+            --m_depth;
+            return nested;
+        }
         if (c == '"') {
             v.kind = JsonValue::Kind::String;
             if (!string(v.text))
@@ -110,11 +114,55 @@ private:
         } else if (code < 0x800) {
             out += static_cast<char>(0xC0 | (code >> 6));
             out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
+        } else if (code < 0x10000) {
             out += static_cast<char>(0xE0 | (code >> 12));
             out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
         }
+    }
+
+    // Four hex digits after "\u".
+    std::optional<unsigned> hex4()
+    {
+        if (m_at + 4 > m_text.size())
+            return std::nullopt;
+        unsigned code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = m_text[m_at++];
+            const int digit = std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
+                              : h >= 'a' && h <= 'f'                    ? h - 'a' + 10
+                              : h >= 'A' && h <= 'F'                    ? h - 'A' + 10
+                                                                        : -1;
+            if (digit < 0)
+                return std::nullopt;
+            code = code * 16 + static_cast<unsigned>(digit);
+        }
+        return code;
+    }
+
+    // The code point of "\uXXXX", joining a surrogate pair; a lone
+    // surrogate becomes U+FFFD.
+    std::optional<unsigned> escapedCodePoint()
+    {
+        const std::optional<unsigned> code = hex4();
+        if (!code)
+            return std::nullopt;
+        if (*code < 0xD800 || *code > 0xDFFF)
+            return code;
+        if (*code <= 0xDBFF && m_text.compare(m_at, 2, "\\u") == 0) {
+            const std::size_t back = m_at;
+            m_at += 2;
+            const std::optional<unsigned> low = hex4();
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF)
+                return 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+            m_at = back;
+        }
+        return 0xFFFD;
     }
 
     bool string(std::string& out)
@@ -135,15 +183,10 @@ private:
             const char e = m_text[m_at++];
             const char* plain = std::strchr("\"\\/bfnrt", e);
             if (e == 'u') {
-                if (m_at + 4 > m_text.size())
+                const std::optional<unsigned> code = escapedCodePoint();
+                if (!code)
                     return false;
-                char* end = nullptr;
-                const std::string hex = m_text.substr(m_at, 4);
-                const unsigned code = static_cast<unsigned>(std::strtoul(hex.c_str(), &end, 16));
-                if (end != hex.c_str() + 4)
-                    return false;
-                appendUtf8(out, code);
-                m_at += 4;
+                appendUtf8(out, *code);
             } else if (plain != nullptr && e != '\0') {
                 out += "\"\\/\b\f\n\r\t"[plain - "\"\\/bfnrt"];
             } else {
@@ -191,6 +234,7 @@ private:
 
     const std::string& m_text;
     std::size_t m_at = 0;
+    int m_depth = 0;
 };
 
 } // namespace

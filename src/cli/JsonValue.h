@@ -1,13 +1,16 @@
 #pragma once
-// A small, strict JSON reader for checking the command line's --json output:
-// anything that is not one well-formed JSON value (with nothing after it)
-// fails to parse.
+// A small, strict JSON reader, for the shards' JSON Lines that --merge reads
+// (and the tests' checks of the output): anything that is not one
+// well-formed JSON value (with nothing after it), or that nests deeper than
+// kMostJsonDepth, fails to parse.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+inline constexpr int kMostJsonDepth = 64;
 
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };
