@@ -1,6 +1,7 @@
 #include "CompareProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,9 @@ std::string readAll(const std::string& path)
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
         ::_exit(126);
     if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
+        ::_exit(126);
+    if (options.unprivileged && ::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
     if (options.fileSizeLimit >= 0) {
         // Past the limit a write fails with EFBIG instead of killing the process.

@@ -16,6 +16,12 @@ struct ProcessOptions {
     std::string stdoutPath;     // empty: collected into ProcessResult::out
     long long fileSizeLimit = -1; // bytes any file the child writes may reach; -1: no limit
     std::vector<std::string> wrapper; // a program and its arguments that run ortlan-compare (e.g. valgrind)
+    // Run as the unprivileged user "nobody" when the tests run as root, so
+    // that file permissions hold for it.
+    bool unprivileged = false;
 };
+
+// The user id and group id RunCompare's `unprivileged` runs as.
+inline constexpr unsigned kNobody = 65534;
 
 ProcessResult RunCompare(const std::vector<std::string>& args, const ProcessOptions& options = {});

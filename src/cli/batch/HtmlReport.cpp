@@ -43,7 +43,7 @@ td.path { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 1
 figure { margin: 0; }
 figure a { display: block; line-height: 0; border: 1px solid var(--line);
   background: repeating-conic-gradient(#e9ecf1 0% 25%, #fff 0% 50%) 0 0 / 12px 12px; }
-figure img { max-width: 240px; height: auto; image-rendering: pixelated; }
+figure img { min-width: 96px; max-width: 240px; height: auto; image-rendering: pixelated; }
 figcaption { margin-top: 3px; color: var(--muted); font-size: 12px; display: flex; gap: 8px; align-items: center; }
 figcaption button { font: inherit; padding: 0 8px; border: 1px solid var(--line); border-radius: 8px; background: #fff; cursor: pointer; }
 img.broken { display: none; }
@@ -219,7 +219,7 @@ std::string BuildHtmlReport(const std::vector<EntryResult>& entries, const Repor
     for (const EntryStatus status :
          {EntryStatus::Matched, EntryStatus::Differ, EntryStatus::Missing, EntryStatus::New, EntryStatus::Error})
         html += "<li class=\"" + std::string(StatusName(status)) + "\"><b>" + std::to_string(counts[status]) +
-                "</b> " + (status == EntryStatus::Error ? "errors" : StatusName(status)) + "</li>";
+                "</b> " + (status == EntryStatus::Error && counts[status] != 1 ? "errors" : StatusName(status)) + "</li>";
     if (heading.skipped >= 0)
         html += "<li><b>" + std::to_string(heading.skipped) + "</b> other files skipped</li>";
     html += "</ul>\n<div class=\"controls\"><label><input type=\"checkbox\" id=\"failures\"> Failures only</label>"
