@@ -40,10 +40,23 @@ inline void WriteFuzzFile(const std::string& path, const uint8_t* data, std::siz
     FuzzCheck(static_cast<bool>(out), "cannot write a fuzz input file");
 }
 
-// |width| x |height| as the info header claims it, or 0 when the file is too
-// short to claim anything.
+// |width| x |height| as the info header claims it (or a PNG's header), or 0
+// when the file is too short to claim anything.
+inline bool StartsAsPng(const uint8_t* data, std::size_t size)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::equal(signature, signature + 8, data);
+}
+
 inline int64_t ClaimedPixels(const uint8_t* data, std::size_t size)
 {
+    if (size >= 24 && StartsAsPng(data, size)) {
+        const auto be32 = [&](std::size_t at) {
+            return int64_t{data[at]} << 24 | int64_t{data[at + 1]} << 16 | int64_t{data[at + 2]} << 8 | data[at + 3];
+        };
+        // Each at most 2^31 here, so that the product cannot overflow.
+        return std::min<int64_t>(be32(16), int64_t{1} << 31) * std::min<int64_t>(be32(20), int64_t{1} << 31);
+    }
     if (size < 26)
         return 0;
     const auto field = [&](std::size_t at) {
@@ -59,6 +72,7 @@ struct FuzzPair {
     std::string second;
     int64_t firstPixels = 0;
     int64_t secondPixels = 0;
+    bool png = false; // either file starts with the PNG signature
 };
 
 // Splits the input and writes the two files; nothing when the input is too
@@ -73,6 +87,7 @@ inline std::optional<FuzzPair> WriteFuzzPair(const uint8_t* data, std::size_t si
     const uint8_t* first = data + 3;
     const uint8_t* second = first + split;
     const std::size_t secondSize = size - 3 - split;
+    pair.png = StartsAsPng(first, split) || StartsAsPng(second, secondSize);
     pair.firstPixels = ClaimedPixels(first, split);
     pair.secondPixels = ClaimedPixels(second, secondSize);
     if (pair.firstPixels > kMaxClaimedPixels || pair.secondPixels > kMaxClaimedPixels)

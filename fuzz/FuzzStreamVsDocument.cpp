@@ -13,8 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    // The document reads BMP files only; PNG files have a target of their own.
     const std::optional<FuzzPair> pair = WriteFuzzPair(data, size);
-    if (!pair)
+    if (!pair || pair->png)
         return 0;
     const uint8_t control = pair->control;
     static const CompareMethod methods[] = {CompareMethod::Exact, CompareMethod::Tolerant,

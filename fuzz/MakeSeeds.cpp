@@ -5,6 +5,7 @@
 // byte and the split those targets read.
 //   ortlan_fuzz_seeds OUTDIR   (writes OUTDIR/<target>/...)
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "BmpBuilder.h"
+#include "PngBuilder.h"
 
 namespace {
 
@@ -65,6 +67,50 @@ int main(int argc, char** argv)
         {"twenty-bytes-bm", cut(plain, 20)},
         {"twenty-bytes-other", notBm},
     };
+    // PNG files of every colour type and the faults the decoder must refuse,
+    // for the PNG target and, paired, for the command line's.
+    const auto rgba = [](int w, int h) { return RgbaGradient(w, h); };
+    std::vector<uint8_t> pngGarbage(40, 'x');
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::copy(std::begin(signature), std::end(signature), pngGarbage.begin());
+    const std::vector<uint8_t> pngPlain = PngBytes(5, 3, rgba(5, 3));
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> pngSeeds = {
+        {"png-rgb", pngPlain},
+        {"png-rgba", PngBytes(5, 3, rgba(5, 3), PngBuild().withColour(PngColour::RgbAlpha))},
+        {"png-grey", PngBytes(4, 4, rgba(4, 4), PngBuild().withColour(PngColour::Grey))},
+        {"png-grey-2bit", PngBytes(9, 2, rgba(9, 2), PngBuild().withColour(PngColour::Grey).withBitDepth(2))},
+        {"png-grey-alpha", PngBytes(3, 3, rgba(3, 3), PngBuild().withColour(PngColour::GreyAlpha))},
+        {"png-palette", PngBytes(4, 2, rgba(4, 2), PngBuild().withColour(PngColour::Palette))},
+        {"png-palette-1bit",
+         PngBytes(8, 1, std::vector<Rgba>(8, Rgba{1, 2, 3, 255}), PngBuild().withColour(PngColour::Palette).withBitDepth(1))},
+        {"png-colour-key", PngBytes(4, 2, rgba(4, 2), PngBuild().withTransparency({0, 1, 0, 2, 0, 3}))},
+        {"png-interlaced", PngBytes(11, 9, rgba(11, 9), PngBuild().withInterlace())},
+        {"png-split-data", PngBytes(6, 6, rgba(6, 6), PngBuild().withIdatBytes(9))},
+        {"png-text-between", PngBytes(6, 6, rgba(6, 6), PngBuild().withIdatBytes(9).withText(PngBuild::Text::BetweenImageData))},
+        {"png-16bit", PngBytes(2, 2, rgba(2, 2), PngBuild().withBitDepth(16))},
+        {"png-bad-crc", PngBytes(3, 3, rgba(3, 3), PngBuild().withBadCrc("IDAT"))},
+        {"png-cut-short", cut(pngPlain, pngPlain.size() - 20)},
+        {"png-huge", PngBytes(2, 2, rgba(2, 2), PngBuild().withWidthField(1u << 30).withHeightField(1u << 30))},
+        {"png-garbage", pngGarbage},
+    };
+    const std::string pngDir = out + "/ortlan_fuzz_png_decode";
+    std::filesystem::create_directories(pngDir);
+    const std::string cliDir = out + "/ortlan_fuzz_compare_cli";
+    std::filesystem::create_directories(cliDir);
+    for (std::size_t i = 0; i < pngSeeds.size(); ++i) {
+        const std::vector<uint8_t>& bytes = pngSeeds[i].second;
+        std::vector<uint8_t> input = {static_cast<uint8_t>(i)}; // odd: with alpha
+        input.insert(input.end(), bytes.begin(), bytes.end());
+        // For the command line: the PNG against a plain one of its own kind.
+        std::vector<uint8_t> pair = {static_cast<uint8_t>(i * 23 % 64), static_cast<uint8_t>(bytes.size() >> 8),
+                                     static_cast<uint8_t>(bytes.size())};
+        pair.insert(pair.end(), bytes.begin(), bytes.end());
+        pair.insert(pair.end(), pngPlain.begin(), pngPlain.end());
+        if (!write(pngDir + "/" + pngSeeds[i].first + ".seed", input) ||
+            !write(cliDir + "/" + pngSeeds[i].first + ".pair", pair))
+            return 1;
+    }
+
     const std::string readerDir = out + "/ortlan_fuzz_load_bmp";
     const std::string pairDirs[] = {out + "/ortlan_fuzz_compare_cli", out + "/ortlan_fuzz_stream_vs_document"};
     std::filesystem::create_directories(readerDir);

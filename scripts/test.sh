@@ -5,7 +5,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth valgrind util-linux locales
+# xmllint checks the JUnit files against their structure; Chromium opens the
+# HTML report headless.
+ensure_packages "${ORTLAN_BUILD_PACKAGES[@]}" xvfb xauth valgrind util-linux locales libxml2-utils chromium
 # One locale with a decimal comma, so that the report's number formatting is
 # tested against it.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then

@@ -23,3 +23,11 @@ void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& styl
     if (ignored != nullptr)
         PaintIgnoredBgr(ignored, block.mapWidth, kIgnoredColour, out);
 }
+
+std::vector<PngEncoder::Colour> MapPalette()
+{
+    std::vector<PngEncoder::Colour> palette;
+    for (const BgrColour& c : {kEqualColour, kUnmatchedColour, kToleratedColour, kIgnoredColour})
+        palette.push_back({c.blue, c.green, c.red});
+    return palette;
+}

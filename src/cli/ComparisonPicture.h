@@ -5,8 +5,10 @@
 // picture in 3, or in 4 keeping the first image's alpha when asked.
 
 #include <cstdint>
+#include <vector>
 
 #include "CompareOptions.h"
+#include "png/PngEncoder.h"
 #include "stream/ComparePass.h"
 
 enum class PictureKind { Map, Masked };
@@ -26,3 +28,6 @@ struct PictureStyle {
 // Row i of `block` as the picture shows it, into `out`
 // (block.mapWidth * style.bytesPerPixel(block.bytesPerPixel) bytes).
 void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& style, uint8_t* out);
+
+// Every colour a map picture holds, for writing it with a palette.
+std::vector<PngEncoder::Colour> MapPalette();

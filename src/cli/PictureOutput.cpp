@@ -37,7 +37,9 @@ void PictureOutput::onBlockInOrder(const RowBlock& block, int worker)
 {
     const int channels = m_style.bytesPerPixel(block.bytesPerPixel);
     if (!m_pngWriter)
-        m_pngWriter = std::make_unique<PngFileWriter>(m_path, m_width, m_height, channels);
+        m_pngWriter = m_style.kind == PictureKind::Map
+                          ? std::make_unique<PngFileWriter>(m_path, m_width, m_height, MapPalette())
+                          : std::make_unique<PngFileWriter>(m_path, m_width, m_height, channels);
     m_pngWriter->writeRows(m_lines[static_cast<std::size_t>(worker)].data(), block.count, int64_t{m_width} * channels);
 }
 

@@ -12,16 +12,30 @@ constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height, int channels)
     : m_path(std::move(path)), m_file(m_path)
 {
+    if (begin(width, height))
+        m_encoder = std::make_unique<PngEncoder>(*this, width, height, channels);
+}
+
+PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height,
+                             const std::vector<PngEncoder::Colour>& palette)
+    : m_path(std::move(path)), m_file(m_path)
+{
+    if (begin(width, height))
+        m_encoder = std::make_unique<PngEncoder>(*this, width, height, palette);
+}
+
+bool PngFileWriter::begin(int32_t width, int32_t height)
+{
     if (width <= 0 || height <= 0) {
         m_error = "cannot write " + m_path + ": the picture has no pixels";
-        return;
+        return false;
     }
     if (m_file.fd() < 0) {
         m_error = "cannot create a file in the folder of " + m_path + ": " + std::strerror(m_file.openError());
-        return;
+        return false;
     }
     m_buffer.reserve(kBufferBytes);
-    m_encoder = std::make_unique<PngEncoder>(*this, width, height, channels);
+    return true;
 }
 
 PngFileWriter::~PngFileWriter() = default;

@@ -16,6 +16,9 @@ public:
     // A width x height picture of `channels` (3 or 4) bytes a pixel, blue
     // first, for `path`. A failure is kept in error().
     PngFileWriter(std::string path, int32_t width, int32_t height, int channels);
+    // A picture of 3-byte pixels of at most four colours, written with a
+    // palette (PngEncoder's).
+    PngFileWriter(std::string path, int32_t width, int32_t height, const std::vector<PngEncoder::Colour>& palette);
     ~PngFileWriter() override;
 
     // The next `count` rows, `stride` bytes apart. Does nothing once a write
@@ -33,6 +36,8 @@ public:
     int write(const void* bytes, std::size_t count) override;
 
 private:
+    // Whether the file could be begun; otherwise error() says why.
+    bool begin(int32_t width, int32_t height);
     int flush();
     void fail(const std::string& what);
 

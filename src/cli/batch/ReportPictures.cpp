@@ -34,7 +34,7 @@ void ReportPictures::onBlockInOrder(const RowBlock& block, int worker)
     const int channels = block.bytesPerPixel;
     const int maskedChannels = kMaskedStyle.bytesPerPixel(channels);
     if (!m_map) {
-        m_map = std::make_unique<PngFileWriter>(m_folder + "/" + kMapPicture, m_width, m_height, 3);
+        m_map = std::make_unique<PngFileWriter>(m_folder + "/" + kMapPicture, m_width, m_height, MapPalette());
         m_masked = std::make_unique<PngFileWriter>(m_folder + "/" + kMaskedPicture, m_width, m_height, maskedChannels);
         m_thumbnails = {Thumbnail(m_width, m_height, channels), Thumbnail(m_width, m_height, channels),
                         Thumbnail(m_width, m_height, 3, Thumbnail::Kind::Darkest),

@@ -38,41 +38,71 @@ Thumbnail::Thumbnail(int32_t width, int32_t height, int channels, Kind kind)
     m_width = size.width;
     m_height = size.height;
     const std::size_t bytes = static_cast<std::size_t>(m_width) * m_height * channels;
-    if (kind == Kind::Darkest)
+    if (kind == Kind::Darkest) {
         m_darkest.assign(bytes, 255);
-    else
+        m_lightness.assign(static_cast<std::size_t>(m_width) * m_height, UINT16_MAX);
+    } else
         m_sums.assign(bytes, 0);
 }
 
+namespace {
+
+// One picture row added to its thumbnail row: each thumbnail pixel's sums
+// grow by the sums of its `step` picture pixels.
+template <int Channels>
+void addSums(const uint8_t* row, int64_t width, int32_t step, int32_t thumbnailWidth, uint64_t* sums)
+{
+    for (int64_t tx = 0; tx < thumbnailWidth; ++tx) {
+        const int64_t x0 = tx * step, x1 = std::min<int64_t>(x0 + step, width);
+        uint32_t sum[Channels] = {};
+        for (int64_t x = x0; x < x1; ++x)
+            for (int k = 0; k < Channels; ++k)
+                sum[k] += row[x * Channels + k];
+        for (int k = 0; k < Channels; ++k)
+            sums[tx * Channels + k] += sum[k];
+    }
+}
+
+// The same keeping each thumbnail pixel's darkest picture pixel (the
+// smallest sum of channels) and that sum.
+template <int Channels>
+void keepDarkest(const uint8_t* row, int64_t width, int32_t step, int32_t thumbnailWidth, uint8_t* kept,
+                 uint16_t* lightness)
+{
+    for (int64_t tx = 0; tx < thumbnailWidth; ++tx) {
+        const int64_t x0 = tx * step, x1 = std::min<int64_t>(x0 + step, width);
+        for (int64_t x = x0; x < x1; ++x) {
+            const uint8_t* p = row + x * Channels;
+            uint16_t light = 0;
+            for (int k = 0; k < Channels; ++k)
+                light = static_cast<uint16_t>(light + p[k]);
+            if (light < lightness[tx]) {
+                lightness[tx] = light;
+                std::memcpy(kept + tx * Channels, p, Channels);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void Thumbnail::addRow(int64_t y, const uint8_t* row)
 {
+    const int64_t ty = y / m_step;
     if (m_kind == Kind::Darkest) {
-        uint8_t* out = m_darkest.data() + (y / m_step) * m_width * m_channels;
-        const auto lightness = [&](const uint8_t* p) {
-            int sum = 0;
-            for (int k = 0; k < m_channels; ++k)
-                sum += p[k];
-            return sum;
-        };
-        for (int64_t x = 0; x < m_sourceWidth; ++x) {
-            uint8_t* kept = out + (x / m_step) * m_channels;
-            const uint8_t* p = row + x * m_channels;
-            if (lightness(p) < lightness(kept))
-                std::memcpy(kept, p, static_cast<std::size_t>(m_channels));
-        }
+        uint8_t* kept = m_darkest.data() + ty * m_width * m_channels;
+        uint16_t* lightness = m_lightness.data() + ty * m_width;
+        if (m_channels == 4)
+            keepDarkest<4>(row, m_sourceWidth, m_step, m_width, kept, lightness);
+        else
+            keepDarkest<3>(row, m_sourceWidth, m_step, m_width, kept, lightness);
         return;
     }
-    uint64_t* sums = m_sums.data() + (y / m_step) * m_width * m_channels;
-    for (int32_t tx = 0; tx < m_width; ++tx) {
-        const int64_t x0 = int64_t{tx} * m_step;
-        const int64_t x1 = std::min<int64_t>(x0 + m_step, m_sourceWidth);
-        for (int k = 0; k < m_channels; ++k) {
-            uint64_t sum = 0;
-            for (int64_t x = x0; x < x1; ++x)
-                sum += row[x * m_channels + k];
-            sums[tx * m_channels + k] += sum;
-        }
-    }
+    uint64_t* sums = m_sums.data() + ty * m_width * m_channels;
+    if (m_channels == 4)
+        addSums<4>(row, m_sourceWidth, m_step, m_width, sums);
+    else
+        addSums<3>(row, m_sourceWidth, m_step, m_width, sums);
 }
 
 std::string Thumbnail::write(const std::string& path) const

@@ -45,5 +45,6 @@ private:
     int32_t m_width;
     int32_t m_height;
     std::vector<uint64_t> m_sums; // per thumbnail pixel and channel
-    std::vector<uint8_t> m_darkest; // Darkest: per thumbnail pixel, its darkest picture pixel so far
+    std::vector<uint8_t> m_darkest;    // Darkest: per thumbnail pixel, its darkest picture pixel so far
+    std::vector<uint16_t> m_lightness; // and that pixel's sum of channels
 };

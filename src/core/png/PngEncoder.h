@@ -1,14 +1,17 @@
 #pragma once
 // A PNG written row by row with libspng, top row first, from rows in the
 // engine's byte order (blue, green, red, and alpha when there are four
-// channels). Compression favours speed: zlib level 1 and one fixed filter,
+// channels). Compression favours speed: zlib level 1 and no row filter,
 // which suits both the pictures of a comparison (long runs of white, black
-// and grey) and a small thumbnail.
+// and grey) and a small thumbnail. A picture of at most four colours, like
+// a comparison map, can be written with a palette, two bits a pixel.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct spng_ctx;
 
@@ -21,8 +24,15 @@ public:
         virtual int write(const void* bytes, std::size_t count) = 0;
     };
 
+    // A colour as the rows hold it: blue, green, red.
+    using Colour = std::array<uint8_t, 3>;
+
     // A picture of width x height pixels of `channels` (3 or 4) bytes.
     PngEncoder(Sink& sink, int32_t width, int32_t height, int channels);
+    // A picture whose 3-byte pixels all have one of the (at most four)
+    // colours of `palette`, written with that palette; a pixel of another
+    // colour is written as the first.
+    PngEncoder(Sink& sink, int32_t width, int32_t height, const std::vector<Colour>& palette);
     ~PngEncoder();
     PngEncoder(const PngEncoder&) = delete;
     PngEncoder& operator=(const PngEncoder&) = delete;
@@ -38,16 +48,20 @@ public:
     int sinkError() const { return m_sinkError; }
 
 private:
+    void start(uint8_t colourType, uint8_t bitDepth);
     static int write(spng_ctx* context, void* user, void* bytes, std::size_t count);
+    // One row in the file's form into m_row: red first, or packed indices.
+    void fileRow(const uint8_t* in);
 
     Sink& m_sink;
     int32_t m_width;
     int32_t m_height;
     int m_channels;
+    std::vector<uint32_t> m_palette; // blue | green << 8 | red << 16 of each entry
     int64_t m_rowsWritten = 0;
     int m_code = 0;      // libspng's first error
     int m_sinkError = 0; // the sink's errno
-    std::unique_ptr<uint8_t[]> m_row;
+    std::vector<uint8_t> m_row;
     struct Context;
     std::unique_ptr<Context> m_context;
 };

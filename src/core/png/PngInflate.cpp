@@ -51,7 +51,13 @@ int64_t inflatedBytes(const uint8_t* ihdr)
         interlace > 1)
         return 0;
     const int64_t bitsPerPixel = int64_t{channels} * depth;
-    const auto rows = [&](int64_t w, int64_t h) { return w == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8); };
+    // The filtered rows of a w x h image, saturating: a size that does not
+    // fit 63 bits is far past any budget.
+    constexpr int64_t kTooMany = INT64_MAX / 8;
+    const auto rows = [&](int64_t w, int64_t h) -> int64_t {
+        const int64_t rowBytes = 1 + (w * bitsPerPixel + 7) / 8;
+        return w == 0 ? 0 : h > kTooMany / rowBytes ? kTooMany : h * rowBytes;
+    };
     if (interlace == 0)
         return rows(width, height);
     // Adam7: each pass's start and step across and down.
@@ -61,7 +67,7 @@ int64_t inflatedBytes(const uint8_t* ihdr)
     for (const auto& p : passes) {
         const int64_t w = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
         const int64_t h = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
-        total += rows(w, h);
+        total = std::min(kTooMany, total + rows(w, h));
     }
     return total;
 }

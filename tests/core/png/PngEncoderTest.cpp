@@ -52,6 +52,29 @@ TEST(PngEncoder, WhatItWritesDecodesToTheSameRows)
     }
 }
 
+TEST(PngEncoder, APaletteOfFourColoursDecodesToTheSameRows)
+{
+    const std::vector<PngEncoder::Colour> palette = {{255, 255, 255}, {0, 0, 0}, {0, 159, 230}, {178, 114, 0}};
+    const int width = 13, height = 5; // rows that end inside a byte of four pixels
+    std::vector<uint8_t> rows;
+    for (int i = 0; i < width * height; ++i) {
+        const PngEncoder::Colour& c = palette[static_cast<std::size_t>(i * 7 % 11 % 4)];
+        rows.insert(rows.end(), c.begin(), c.end());
+    }
+    Collect sink;
+    PngEncoder encoder(sink, width, height, palette);
+    encoder.writeRows(rows.data(), height, width * 3);
+    ASSERT_EQ(encoder.error(), "");
+    const TempFile file(sink.bytes, "map.png");
+    auto source = OpenPicture(file.path());
+    ASSERT_TRUE(source);
+    ASSERT_EQ((*source)->bytesPerPixel(), 3);
+    std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
+    auto decoded = (*source)->readRows(0, height, block.data());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
+}
+
 TEST(PngEncoder, AFailingSinkStopsItWithItsErrno)
 {
     const std::vector<uint8_t> rows = PngExpectedBytes(RgbaGradient(64, 64), PngBuild(), 3);

@@ -262,6 +262,10 @@ std::vector<RefusalCase> Refusals()
         {"CutBeforeTheEnd", png(PngBuild().withCutAt(full.size() - 6)), "", true},
         {"ClaimsHugeWidth", png(PngBuild().withWidthField(0x7FFFFFFF)), "PNG decoder:", false},
         {"ClaimsMoreRowsThanItHas", png(PngBuild().withHeightField(0x7FFFFFFF)), "PNG decoder:", false},
+        // Found by fuzzing: a size whose inflated data overflows 64 bits.
+        {"ClaimsMoreThan64BitsOfData",
+         png(PngBuild().withColour(PngColour::RgbAlpha).withWidthField(0x7FFFFFFF).withHeightField(0x7FFFFFFF)),
+         "PNG decoder:", false},
         {"ClaimsTooManyPixelsInterlaced", png(PngBuild().withInterlace().withWidthField(40000).withHeightField(40000)),
          "too large to decode whole", false},
         {"SignatureThenGarbage", garbage, "PNG decoder:", false},
