@@ -67,19 +67,7 @@ done
 [ -n "$pairs" ] || die "missing the pair folder (try --help)"
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "--runs needs a positive whole number"
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
-# Installs the Debian packages whose commands are missing.
-need_packages() {
-  local missing=() pair
-  for pair in "$@"; do
-    [ -x "${pair%%:*}" ] || command -v "${pair%%:*}" > /dev/null || missing+=("${pair#*:}")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  say "Installing ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-}
+. "$REPO/bench/peer_tools.sh"
 
 # --- the tools ---
 

@@ -31,3 +31,26 @@ std::vector<PngEncoder::Colour> MapPalette()
         palette.push_back({c.blue, c.green, c.red});
     return palette;
 }
+
+void RenderOverlayIndices(const RowBlock& block, int64_t i, uint8_t* out)
+{
+    // The engine writes every byte of a map pixel alike.
+    const uint8_t* map = block.map.row(i);
+    const uint8_t* ignored = block.ignoredRow(i);
+    const int32_t step = block.bytesPerPixel;
+    for (int64_t x = 0; x < block.mapWidth; ++x)
+        out[x] = map[x * step] != 1;
+    if (ignored != nullptr)
+        for (int64_t x = 0; x < block.mapWidth; ++x)
+            out[x] = static_cast<uint8_t>(out[x] & (ignored[x] == 0));
+}
+
+std::vector<PngEncoder::Colour> OverlayPalette()
+{
+    return {{0, 0, 0}, {128, 128, 128}};
+}
+
+std::vector<uint8_t> OverlayAlphas()
+{
+    return {0, 255};
+}

@@ -31,3 +31,12 @@ void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& styl
 
 // Every colour a map picture holds, for writing it with a palette.
 std::vector<PngEncoder::Colour> MapPalette();
+
+// Row i of the grey to lay over the first image to make the masked picture,
+// as indices into OverlayPalette(): 1 where a pixel did not match (and is
+// not ignored), 0 elsewhere; block.mapWidth bytes.
+void RenderOverlayIndices(const RowBlock& block, int64_t i, uint8_t* out);
+
+// The overlay's two colours and their alphas: transparent, opaque grey.
+std::vector<PngEncoder::Colour> OverlayPalette();
+std::vector<uint8_t> OverlayAlphas();

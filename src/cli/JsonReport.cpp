@@ -88,7 +88,9 @@ std::string JsonMatchRate(int64_t matched, int64_t total)
 
 std::string BuildJsonReport(const ComparisonFacts& facts, int schemaVersion)
 {
-    return "{" + JsonReportFields(facts, schemaVersion) + "}\n";
+    std::string json = "{";
+    json += JsonReportFields(facts, schemaVersion);
+    return json + "}\n";
 }
 
 std::string JsonReportFields(const ComparisonFacts& facts, int schemaVersion)

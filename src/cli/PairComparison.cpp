@@ -1,5 +1,9 @@
 #include "PairComparison.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -23,6 +27,38 @@ std::string refusalText(const DecodeFailure& failure)
     case DecodeError::ReadError: return {};
     default: return DecodeErrorMessage(failure.error);
     }
+}
+
+// Files with the same bytes need only be decoded once. Only regular files
+// up to kSameBytesLimit are looked at: reading two large files through to
+// compare them would cost more than it saves.
+constexpr int64_t kSameBytesLimit = int64_t{64} << 20;
+
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    const auto openRegular = [](const std::string& path, struct stat& info) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    struct stat infoA {}, infoB {};
+    const int fdA = openRegular(a, infoA);
+    const int fdB = fdA < 0 ? -1 : openRegular(b, infoB);
+    bool same = fdA >= 0 && fdB >= 0 && infoA.st_size == infoB.st_size && infoA.st_size <= kSameBytesLimit;
+    std::vector<char> bufferA(same ? 1 << 16 : 0), bufferB(bufferA.size());
+    for (off_t at = 0; same && at < infoA.st_size;) {
+        const ssize_t gotA = ::pread(fdA, bufferA.data(), bufferA.size(), at);
+        const ssize_t gotB = ::pread(fdB, bufferB.data(), bufferB.size(), at);
+        same = gotA > 0 && gotA == gotB && std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(gotA)) == 0;
+        at += gotA;
+    }
+    for (const int fd : {fdA, fdB})
+        if (fd >= 0)
+            ::close(fd);
+    return same;
 }
 
 std::string refusal(const std::string& path, const DecodeFailure& failure)
@@ -54,42 +90,69 @@ public:
             analysis = std::make_unique<PassAnalysis>(pass.settings, m_options.regions);
             observers.push_back(analysis.get());
         }
-        const auto result = RunComparePass(*m_first, *m_second, pass, observers, m_mask ? &*m_mask : nullptr);
+        RowSource& second = m_second ? *m_second : *m_first;
+        const auto result = RunComparePass(*m_first, second, pass, observers, m_mask ? &*m_mask : nullptr);
         if (!result) {
-            explain(result.error());
+            m_outcome.failure = explain(result.error());
             return std::move(m_outcome);
         }
         m_outcome.result = *result;
         if (analysis)
             m_outcome.analysis = analysis->result();
+        if (run.again)
+            if (const std::vector<PassObserver*> more = run.again(m_outcome); !more.empty())
+                passAgain(pass, more);
         return std::move(m_outcome);
     }
 
 private:
+    void passAgain(const PassOptions& pass, const std::vector<PassObserver*>& observers)
+    {
+        for (std::unique_ptr<RowSource>* source : {&m_first, &m_second}) {
+            if (*source == nullptr || (*source)->rewind())
+                continue;
+            const std::string& path = source == &m_first ? m_outcome.first.path : m_outcome.second.path;
+            *source = openPicture(path, m_outcome.againFailure);
+            if (*source == nullptr)
+                return;
+        }
+        if (m_second)
+            MatchPixelSizes(m_first, m_second);
+        RowSource& second = m_second ? *m_second : *m_first;
+        const auto result = RunComparePass(*m_first, second, pass, observers, m_mask ? &*m_mask : nullptr);
+        if (!result)
+            m_outcome.againFailure = explain(result.error());
+    }
+
+    // Both files, or one of two with the same bytes, then the mask.
     bool open()
     {
-        m_first = openPicture(m_outcome.first.path);
+        m_first = openPicture(m_outcome.first.path, m_outcome.failure);
         if (!m_first)
             return false;
-        m_second = openPicture(m_outcome.second.path);
-        if (!m_second)
-            return false;
-        MatchPixelSizes(m_first, m_second);
+        if (!sameBytes(m_outcome.first.path, m_outcome.second.path)) {
+            m_second = openPicture(m_outcome.second.path, m_outcome.failure);
+            if (!m_second)
+                return false;
+            MatchPixelSizes(m_first, m_second);
+        }
+        const RowSource& second = m_second ? *m_second : *m_first;
         m_outcome.hasAlpha = m_first->bytesPerPixel() == 4;
         m_outcome.first.width = m_first->width();
         m_outcome.first.height = m_first->height();
-        m_outcome.second.width = m_second->width();
-        m_outcome.second.height = m_second->height();
+        m_outcome.second.width = second.width();
+        m_outcome.second.height = second.height();
         return !m_options.ignorePath || openMask(*m_options.ignorePath);
     }
 
-    std::unique_ptr<RowSource> openPicture(const std::string& path)
+    // The file opened, or null with `failure` saying why.
+    static std::unique_ptr<RowSource> openPicture(const std::string& path, std::string& failure)
     {
         auto source = OpenPicture(path);
         if (source)
             return std::move(*source);
-        const PictureFailure& failure = source.error();
-        m_outcome.failure = failure.reason.empty() ? refusal(path, failure.decode) : path + ": " + failure.reason;
+        const PictureFailure& why = source.error();
+        failure = why.reason.empty() ? refusal(path, why.decode) : path + ": " + why.reason;
         return nullptr;
     }
 
@@ -111,38 +174,36 @@ private:
         return true;
     }
 
-    void explain(const PassFailure& failure)
+    std::string explain(const PassFailure& failure) const
     {
         const std::string& path = failure.image == 1   ? m_outcome.first.path
                                   : failure.image == 2 ? m_outcome.second.path
                                                        : *m_options.ignorePath;
-        const RowSource* image = failure.image == 1 ? m_first.get() : failure.image == 2 ? m_second.get() : nullptr;
+        const RowSource* image = failure.image == 1 ? m_first.get()
+                                 : failure.image == 2 ? (m_second ? m_second.get() : m_first.get())
+                                                      : nullptr;
         switch (failure.kind) {
         case PassFailure::Kind::ReadError: {
             const std::string text = image != nullptr ? image->readFailureText(failure.osError) : std::string();
-            m_outcome.failure = text.empty() ? FileReadErrorText(path) : path + ": " + text;
-            return;
+            return text.empty() ? FileReadErrorText(path) : path + ": " + text;
         }
         case PassFailure::Kind::NoRowsOrColumns:
-            m_outcome.failure = "cannot compare: " + path + " has no rows or columns (width " +
-                                std::to_string(image->width()) + ", height " + std::to_string(image->height()) + ")";
-            return;
+            return "cannot compare: " + path + " has no rows or columns (width " + std::to_string(image->width()) +
+                   ", height " + std::to_string(image->height()) + ")";
         case PassFailure::Kind::NoMemory:
-            m_outcome.failure = "cannot compare: there is no memory for the comparison map";
-            return;
+            return "cannot compare: there is no memory for the comparison map";
         case PassFailure::Kind::MaskTooSmall:
-            m_outcome.failure =
-                cli::MaskTooSmallText(path, m_mask->width(), m_mask->height(),
-                                      std::min(m_first->width(), m_second->width()),
-                                      std::min(m_first->height(), m_second->height()));
-            return;
+            return cli::MaskTooSmallText(path, m_mask->width(), m_mask->height(),
+                                         std::min(m_outcome.first.width, m_outcome.second.width),
+                                         std::min(m_outcome.first.height, m_outcome.second.height));
         }
+        return {};
     }
 
     const CompareOptions& m_options;
     PairOutcome m_outcome;
     std::unique_ptr<RowSource> m_first;
-    std::unique_ptr<RowSource> m_second;
+    std::unique_ptr<RowSource> m_second; // null when the two files have the same bytes
     std::optional<BmpRowSource> m_mask;
 };
 

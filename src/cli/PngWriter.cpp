@@ -17,11 +17,11 @@ PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height, in
 }
 
 PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height,
-                             const std::vector<PngEncoder::Colour>& palette)
+                             const std::vector<PngEncoder::Colour>& palette, const std::vector<uint8_t>& alphas)
     : m_path(std::move(path)), m_file(m_path)
 {
     if (begin(width, height))
-        m_encoder = std::make_unique<PngEncoder>(*this, width, height, palette);
+        m_encoder = std::make_unique<PngEncoder>(*this, width, height, palette, alphas);
 }
 
 bool PngFileWriter::begin(int32_t width, int32_t height)
@@ -70,6 +70,15 @@ void PngFileWriter::writeRows(const uint8_t* rows, int64_t count, int64_t stride
     if (!m_error.empty())
         return;
     m_encoder->writeRows(rows, count, stride);
+    if (m_encoder->sinkError() != 0)
+        fail(std::strerror(m_encoder->sinkError()));
+}
+
+void PngFileWriter::writeIndexRows(const uint8_t* rows, int64_t count, int64_t stride)
+{
+    if (!m_error.empty())
+        return;
+    m_encoder->writeIndexRows(rows, count, stride);
     if (m_encoder->sinkError() != 0)
         fail(std::strerror(m_encoder->sinkError()));
 }

@@ -17,13 +17,16 @@ public:
     // first, for `path`. A failure is kept in error().
     PngFileWriter(std::string path, int32_t width, int32_t height, int channels);
     // A picture of 3-byte pixels of at most four colours, written with a
-    // palette (PngEncoder's).
-    PngFileWriter(std::string path, int32_t width, int32_t height, const std::vector<PngEncoder::Colour>& palette);
+    // palette and its alphas, if given (PngEncoder's).
+    PngFileWriter(std::string path, int32_t width, int32_t height, const std::vector<PngEncoder::Colour>& palette,
+                  const std::vector<uint8_t>& alphas = {});
     ~PngFileWriter() override;
 
     // The next `count` rows, `stride` bytes apart. Does nothing once a write
     // has failed.
     void writeRows(const uint8_t* rows, int64_t count, int64_t stride);
+    // For a palette picture: rows of palette indices, one byte a pixel.
+    void writeIndexRows(const uint8_t* rows, int64_t count, int64_t stride);
 
     // Makes the file durable (unless `sync` is false) and renames it into
     // place. Returns an empty string on success, otherwise a sentence saying

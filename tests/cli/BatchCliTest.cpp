@@ -235,8 +235,8 @@ TEST_F(BatchCliTest, MergedShardsGiveTheWholeRunsLinesJUnitAndReport)
         SCOPED_TRACE(line["path"].text);
         const std::string pictures = line["pictures"].text;
         ASSERT_FALSE(pictures.empty());
-        for (const char* file : {"first.png", "second.png", "map.png", "masked.png", "first-small.png",
-                                 "second-small.png", "map-small.png", "masked-small.png"})
+        for (const char* file : {"first.png", "second.png", "map.png", "masked.svg", "masked-overlay.png",
+                                 "first-small.png", "second-small.png", "map-small.png", "masked-small.png"})
             EXPECT_EQ(ReadText(path("merged-report/" + pictures + "/" + file)),
                       ReadText(path("whole-report/" + pictures + "/" + file)))
                 << file;

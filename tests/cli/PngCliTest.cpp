@@ -153,6 +153,38 @@ TEST_F(PngCliTest, TheMaskedPngKeepsTheFirstImagesAlpha)
     EXPECT_EQ(masked.bytes, PngExpectedBytes(expected, rgba, 4));
 }
 
+// Two files with the same bytes are decoded once and their rows serve both
+// sides; the outcome is that of two files of the same pixels.
+TEST_F(PngCliTest, FilesWithTheSameBytesCompareAsAnyEqualPictures)
+{
+    const int w = 23, h = 17;
+    const std::vector<Rgba> pixels = RgbaGradient(w, h);
+    const PngBuild rgba = PngBuild().withColour(PngColour::RgbAlpha);
+    const std::string file = png("x.png", w, h, pixels, rgba);
+    const std::string copy = png("copy.png", w, h, pixels, rgba);
+    const std::string other = png("other.png", w, h, pixels, PngBuild(rgba).withIdatBytes(40).withFilter(2));
+    std::vector<Bgr> mask(static_cast<std::size_t>(w) * h, Bgr{255, 255, 255});
+    mask[30] = Bgr{0, 0, 0};
+    const std::string ignore = bmp("mask.bmp", w, h, mask);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--method", "exact"}, {"--method", "neighbourhood", "--luminance", "0"},
+          {"--method", "tolerant", "--ignore", ignore}}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--json", file, other});
+        const ProcessResult expected = RunCompare(args);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        for (const std::string& second : {copy, file}) {
+            args = options;
+            args.insert(args.end(), {"--json", file, second});
+            const ProcessResult r = RunCompare(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::string out = r.out;
+            out.replace(out.find(second, out.find("\"second\"")), second.size(), other);
+            EXPECT_EQ(out, expected.out);
+        }
+    }
+}
+
 TEST_F(PngCliTest, RefusalsExitTwoWithTheReasonAndWriteNothing)
 {
     const std::vector<Rgba> pixels = RgbaGradient(9, 7, true);

@@ -287,6 +287,21 @@ private:
         PairRun run;
         run.analysis = true;
         run.workers = 1; // the pairs are the parallel work
+        // A differing pair's pictures for the report come from a second pass
+        // over it: a suite that mostly matches pays nothing for them.
+        std::unique_ptr<ReportPictures> pictures;
+        std::string folder;
+        run.again = [&](const PairOutcome& outcome) -> std::vector<PassObserver*> {
+            if (m_report == nullptr || PairPasses(m_options, outcome.result))
+                return {};
+            folder = m_report->pairFolder(PictureFolderName(r.path));
+            if (folder.empty())
+                return {};
+            pictures = std::make_unique<ReportPictures>(m_report->path() + "/" + folder,
+                                                        FullSizeName("first", r.firstPath), outcome.first.width,
+                                                        outcome.first.height);
+            return {pictures.get()};
+        };
         const PairOutcome outcome = ComparePair(m_options, r.firstPath, r.secondPath, run);
         if (!outcome.compared()) {
             r.status = EntryStatus::Error;
@@ -300,25 +315,19 @@ private:
         r.unmatched = outcome.unmatched();
         r.matchRate = JsonMatchRate(outcome.result.matched, r.total);
         if (r.status == EntryStatus::Differ && m_report != nullptr)
-            makePictures(r);
+            keepPictures(r, folder, pictures.get(), outcome.againFailure);
         r.json = PairResultLine(r, FactsOf(m_options, outcome));
     }
 
-    // The report's pictures of a differing pair, from a pass of their own.
-    void makePictures(EntryResult& r) const
+    // The pictures the second pass made, finished, and the pair's two files
+    // copied beside them.
+    void keepPictures(EntryResult& r, const std::string& folder, ReportPictures* pictures,
+                      const std::string& passFailure) const
     {
-        const std::string folder = m_report->pairFolder(PictureFolderName(r.path));
-        if (folder.empty()) {
-            r.message = "the pictures could not be made: cannot create their folder";
-            return;
-        }
+        std::string error = folder.empty() ? "cannot create their folder" : passFailure;
+        if (error.empty())
+            error = pictures->finish();
         const std::string where = m_report->path() + "/" + folder;
-        ReportPictures pictures(where);
-        PairRun run;
-        run.workers = 1;
-        run.observers = {&pictures};
-        const PairOutcome outcome = ComparePair(m_options, r.firstPath, r.secondPath, run);
-        std::string error = outcome.compared() ? pictures.finish() : outcome.failure;
         if (error.empty())
             error = CopyFile(r.firstPath, where + "/" + FullSizeName("first", r.firstPath));
         if (error.empty())

@@ -1,8 +1,12 @@
 #pragma once
 // The pictures of one differing pair for the HTML report, made by a pass of
-// their own over the pair: the three-state map and the masked picture as
-// full-size PNG files, and thumbnails of the first image, the second, the
-// map and the masked picture, all of the compared area.
+// their own over the pair: the three-state map as a full-size PNG (a
+// palette of four colours, cheap to write), the masked picture at full size
+// as an SVG that lays a PNG of its grey over the pair's first image (the same
+// pixels as --masked writes, without encoding the first image again, which
+// would cost more than decoding both images twice), and thumbnails of the
+// first image, the second, the map and the masked picture (made from the
+// first's and the map's), all of the compared area.
 
 #include <memory>
 #include <string>
@@ -15,7 +19,8 @@
 
 // The files, in the pair's folder.
 inline constexpr char kMapPicture[] = "map.png";
-inline constexpr char kMaskedPicture[] = "masked.png";
+inline constexpr char kMaskedPicture[] = "masked.svg";
+inline constexpr char kMaskOverlay[] = "masked-overlay.png";
 inline constexpr char kFirstThumbnail[] = "first-small.png";
 inline constexpr char kSecondThumbnail[] = "second-small.png";
 inline constexpr char kMapThumbnail[] = "map-small.png";
@@ -23,7 +28,9 @@ inline constexpr char kMaskedThumbnail[] = "masked-small.png";
 
 class ReportPictures final : public PassObserver {
 public:
-    explicit ReportPictures(std::string folder);
+    // `first` names the pair's full-size first image in the folder, of
+    // firstWidth x firstHeight pixels.
+    ReportPictures(std::string folder, std::string first, int32_t firstWidth, int32_t firstHeight);
 
     void onStart(int32_t mapWidth, int32_t mapHeight, int workers) override;
     void onBlock(const RowBlock& block, int worker) override;
@@ -36,15 +43,21 @@ public:
 
 private:
     struct Rendered {
-        std::vector<uint8_t> map;
-        std::vector<uint8_t> masked;
+        std::vector<uint8_t> map;     // three bytes a pixel
+        std::vector<uint8_t> overlay; // an index a pixel
     };
 
+    std::string maskedSvg() const;
+    std::string writeMaskedThumbnail(std::vector<uint8_t> first, const std::vector<uint8_t>& map) const;
+
     std::string m_folder;
+    std::string m_first;
+    int32_t m_firstWidth;
+    int32_t m_firstHeight;
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<Rendered> m_rendered; // one block of rows per worker
     std::unique_ptr<PngFileWriter> m_map;
-    std::unique_ptr<PngFileWriter> m_masked;
-    std::vector<Thumbnail> m_thumbnails; // first, second, map, masked
+    std::unique_ptr<PngFileWriter> m_overlay;
+    std::vector<Thumbnail> m_thumbnails; // first, second, map
 };

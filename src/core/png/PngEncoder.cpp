@@ -4,6 +4,7 @@
 
 #include "png/ChannelOrder.h"
 
+#include <algorithm>
 #include <cstring>
 
 struct PngEncoder::Context {
@@ -22,13 +23,22 @@ PngEncoder::PngEncoder(Sink& sink, int32_t width, int32_t height, int channels)
     start(channels == 4 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR, 8);
 }
 
-PngEncoder::PngEncoder(Sink& sink, int32_t width, int32_t height, const std::vector<Colour>& palette)
-    : m_sink(sink), m_width(width), m_height(height), m_channels(3), m_context(std::make_unique<Context>())
+PngEncoder::PngEncoder(Sink& sink, int32_t width, int32_t height, const std::vector<Colour>& palette,
+                       const std::vector<uint8_t>& alphas)
+    : m_sink(sink), m_width(width), m_height(height), m_channels(3), m_bits(palette.size() <= 2 ? 1 : 2),
+      m_context(std::make_unique<Context>())
 {
     for (const Colour& c : palette)
         m_palette.push_back(uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16);
-    m_row.resize((static_cast<std::size_t>(width) + 3) / 4);
-    start(SPNG_COLOR_TYPE_INDEXED, 2);
+    m_indices.resize(static_cast<std::size_t>(width));
+    m_row.resize((static_cast<std::size_t>(width) * m_bits + 7) / 8);
+    start(SPNG_COLOR_TYPE_INDEXED, static_cast<uint8_t>(m_bits));
+    if (m_code != 0)
+        return;
+    if (palette.empty() || palette.size() > 4 || (!alphas.empty() && alphas.size() != palette.size())) {
+        m_code = SPNG_EPLTE_IDX;
+        return;
+    }
     spng_plte plte{};
     plte.n_entries = static_cast<uint32_t>(palette.size());
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -36,10 +46,14 @@ PngEncoder::PngEncoder(Sink& sink, int32_t width, int32_t height, const std::vec
         plte.entries[i].green = palette[i][1];
         plte.entries[i].blue = palette[i][0];
     }
-    if (m_code == 0 && palette.size() <= 4)
-        m_code = spng_set_plte(m_context->context, &plte);
-    else if (m_code == 0)
-        m_code = SPNG_EPLTE_IDX;
+    m_code = spng_set_plte(m_context->context, &plte);
+    if (m_code == 0 && !alphas.empty()) {
+        spng_trns transparency{};
+        transparency.n_type3_entries = static_cast<uint32_t>(alphas.size());
+        for (std::size_t i = 0; i < alphas.size(); ++i)
+            transparency.type3_alpha[i] = alphas[i];
+        m_code = spng_set_trns(m_context->context, &transparency);
+    }
     if (m_code == 0)
         m_code = spng_encode_image(m_context->context, nullptr, 0, SPNG_FMT_PNG,
                                    SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
@@ -94,33 +108,65 @@ void PngEncoder::fileRow(const uint8_t* in)
         }
         return;
     }
-    // Four pixels a byte, the first in the high bits.
-    const auto indexOf = [&](int64_t x) {
-        const uint32_t colour = uint32_t{in[3 * x]} | uint32_t{in[3 * x + 1]} << 8 | uint32_t{in[3 * x + 2]} << 16;
-        uint32_t index = 0;
-        for (std::size_t i = 1; i < m_palette.size(); ++i)
-            index = m_palette[i] == colour ? static_cast<uint32_t>(i) : index;
+    // Each pixel's index: its three bytes read as one word (the last pixel's
+    // one by one, the word would reach past the row), compared with every
+    // entry.
+    uint8_t* indices = m_indices.data();
+    uint32_t entries[4] = {~0u, ~0u, ~0u, ~0u}; // no colour of 24 bits is ~0
+    std::copy(m_palette.begin(), m_palette.end(), entries);
+    const auto indexOf = [&](uint32_t colour) {
+        uint8_t index = 0;
+        for (uint8_t i = 1; i < 4; ++i)
+            index = colour == entries[i] ? i : index;
         return index;
     };
+    for (int64_t x = 0; x + 1 < m_width; ++x) {
+        uint32_t word;
+        std::memcpy(&word, in + 3 * x, 4);
+        indices[x] = indexOf(word & 0xFFFFFFu);
+    }
+    const int64_t last = m_width - 1;
+    indices[last] = indexOf(uint32_t{in[3 * last]} | uint32_t{in[3 * last + 1]} << 8 | uint32_t{in[3 * last + 2]} << 16);
+    packIndices(indices);
+}
+
+// 8 / m_bits indices a byte, the first in the high bits.
+void PngEncoder::packIndices(const uint8_t* indices)
+{
+    uint8_t* out = m_row.data();
+    const int64_t perByte = 8 / m_bits;
     for (int64_t at = 0; at < static_cast<int64_t>(m_row.size()); ++at) {
         uint32_t packed = 0;
-        for (int64_t j = 0; j < 4; ++j) {
-            const int64_t x = 4 * at + j;
-            packed |= (x < m_width ? indexOf(x) : 0) << (6 - 2 * j);
+        for (int64_t j = 0; j < perByte; ++j) {
+            const int64_t x = perByte * at + j;
+            packed |= (x < m_width ? indices[x] : 0u) << (8 - m_bits * (j + 1));
         }
         out[at] = static_cast<uint8_t>(packed);
     }
+}
+
+void PngEncoder::encodeRow()
+{
+    const int code = spng_encode_row(m_context->context, m_row.data(), m_row.size());
+    ++m_rowsWritten;
+    // The last row ends the image, and libspng says so.
+    if (code != 0 && !(code == SPNG_EOI && m_rowsWritten == m_height))
+        m_code = code;
 }
 
 void PngEncoder::writeRows(const uint8_t* rows, int64_t count, int64_t stride)
 {
     for (int64_t i = 0; i < count && m_code == 0; ++i) {
         fileRow(rows + i * stride);
-        const int code = spng_encode_row(m_context->context, m_row.data(), m_row.size());
-        ++m_rowsWritten;
-        // The last row ends the image, and libspng says so.
-        if (code != 0 && !(code == SPNG_EOI && m_rowsWritten == m_height))
-            m_code = code;
+        encodeRow();
+    }
+}
+
+void PngEncoder::writeIndexRows(const uint8_t* rows, int64_t count, int64_t stride)
+{
+    for (int64_t i = 0; i < count && m_code == 0; ++i) {
+        packIndices(rows + i * stride);
+        encodeRow();
     }
 }
 

@@ -81,6 +81,28 @@ public:
         return readHeader();
     }
 
+    bool rewind()
+    {
+        m_failed = 0;
+        m_nextRow = 0;
+        // An interlaced picture was decoded whole: its rows are all here.
+        if (!m_deinterlaced.empty())
+            return true;
+        m_started = false;
+        m_ioError = 0;
+        if (m_usingWhole) {
+            m_whole.rewind();
+        } else {
+            m_readPosition = 0;
+            m_bufferStart = m_bufferEnd = 0;
+        }
+        const bool alpha = m_alpha;
+        if (startContext(m_usingWhole) || readHeader() != std::nullopt)
+            return false;
+        m_alpha = alpha;
+        return true;
+    }
+
     int32_t width() const { return static_cast<int32_t>(m_header.width); }
     int32_t height() const { return static_cast<int32_t>(m_header.height); }
     int channels() const { return m_alpha ? 4 : 3; }
@@ -179,6 +201,7 @@ private:
         if (code != 0 && code != SPNG_ECHUNKAVAIL)
             return failureOf(code);
         const uint8_t colour = m_header.color_type;
+        m_hasTransparency = code == 0;
         m_ownAlpha = code == 0 || colour == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || colour == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
         m_alpha = m_ownAlpha;
         return std::nullopt;
@@ -205,7 +228,11 @@ private:
     int startDecoding()
     {
         m_started = true;
-        const int format = m_alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+        // A picture already in the form wanted is taken as the file holds it:
+        // libspng then copies no row through a conversion.
+        const bool asStored = m_header.bit_depth == 8 && !m_hasTransparency &&
+                              m_header.color_type == (m_alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR);
+        const int format = asStored ? SPNG_FMT_PNG : m_alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
         spng_ctx* c = m_context.get();
         if (m_header.interlace_method == SPNG_INTERLACE_NONE) {
             const int code = spng_decode_image(c, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS);
@@ -289,6 +316,7 @@ private:
     Context m_context;
     spng_ihdr m_header{};
     bool m_ownAlpha = false;
+    bool m_hasTransparency = false; // a tRNS chunk
     bool m_alpha = false;
     bool m_started = false;
     bool m_usingWhole = false;
@@ -342,6 +370,15 @@ Expected<RowSpan, int> PngRowSource::readRows(int64_t y0, int64_t count, uint8_t
         return m_state->readRows(y0, count, block);
     } catch (const std::bad_alloc&) {
         return Fail(kErrorNoMemory);
+    }
+}
+
+bool PngRowSource::rewind()
+{
+    try {
+        return m_state->rewind();
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

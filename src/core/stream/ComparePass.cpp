@@ -66,7 +66,8 @@ public:
             const int64_t radius = m_comparer.radius();
             for (WorkerBuffers& b : buffers) {
                 b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * radius)));
-                b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
+                if (&m_second != &m_first)
+                    b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
                 b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
                 if (m_mask != nullptr) {
                     b.mask.resize(static_cast<std::size_t>(m_mask->blockBytes(m_rowsPerBlock)));
@@ -139,11 +140,18 @@ private:
                           buffers.first.data());
         if (!first)
             return first.error() != kStopped && fail(PassFailure{PassFailure::Kind::ReadError, 1, first.error()});
-        auto second = read(m_second, m_secondReads, block, rows.y0, rows.count, buffers.second.data());
-        if (!second)
-            return second.error() != kStopped && fail(PassFailure{PassFailure::Kind::ReadError, 2, second.error()});
         rows.first = *first;
-        rows.second = *second;
+        if (&m_second == &m_first) {
+            // One source on both sides (two files with the same bytes): its
+            // rows are read once, the block's own rows serving as the second's.
+            rows.second = RowSpan{rows.firstRow(rows.y0), first->stride};
+        } else {
+            auto second = read(m_second, m_secondReads, block, rows.y0, rows.count, buffers.second.data());
+            if (!second)
+                return second.error() != kStopped &&
+                       fail(PassFailure{PassFailure::Kind::ReadError, 2, second.error()});
+            rows.second = *second;
+        }
         rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
         if (m_mask != nullptr && !readIgnored(buffers, rows))
             return false;

@@ -104,7 +104,8 @@ struct PassResult {
 int PassWorkers(const PassOptions& options);
 
 // Compares `first` and `second` over the area they share, aligned at their
-// top-left corners. Both must have the same bytes per pixel. `ignoreMask`,
+// top-left corners. Both must have the same bytes per pixel. They may be the
+// same source (two files with the same bytes), whose rows are then read once. `ignoreMask`,
 // when given, is a picture at least as large as that area, aligned the same
 // way: where it is black (every byte 0) a pixel is left out.
 Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& second, const PassOptions& options,

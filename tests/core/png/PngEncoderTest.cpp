@@ -52,27 +52,40 @@ TEST(PngEncoder, WhatItWritesDecodesToTheSameRows)
     }
 }
 
-TEST(PngEncoder, APaletteOfFourColoursDecodesToTheSameRows)
+TEST(PngEncoder, APaletteDecodesToTheSameRowsWithItsTransparency)
 {
-    const std::vector<PngEncoder::Colour> palette = {{255, 255, 255}, {0, 0, 0}, {0, 159, 230}, {178, 114, 0}};
-    const int width = 13, height = 5; // rows that end inside a byte of four pixels
-    std::vector<uint8_t> rows;
-    for (int i = 0; i < width * height; ++i) {
-        const PngEncoder::Colour& c = palette[static_cast<std::size_t>(i * 7 % 11 % 4)];
-        rows.insert(rows.end(), c.begin(), c.end());
+    struct Case {
+        std::vector<PngEncoder::Colour> palette;
+        std::vector<uint8_t> alphas;
+    };
+    const Case cases[] = {
+        {{{255, 255, 255}, {0, 0, 0}, {0, 159, 230}, {178, 114, 0}}, {}}, // two bits a pixel
+        {{{0, 0, 0}, {128, 128, 128}}, {0, 255}},                          // one bit, the first transparent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.palette.size()) + " colours");
+        const int width = 13, height = 5; // rows that end inside a byte
+        std::vector<uint8_t> rows, expected;
+        for (int i = 0; i < width * height; ++i) {
+            const std::size_t index = static_cast<std::size_t>(i * 7 % 11) % c.palette.size();
+            rows.insert(rows.end(), c.palette[index].begin(), c.palette[index].end());
+            expected.insert(expected.end(), c.palette[index].begin(), c.palette[index].end());
+            if (!c.alphas.empty())
+                expected.push_back(c.alphas[index]);
+        }
+        Collect sink;
+        PngEncoder encoder(sink, width, height, c.palette, c.alphas);
+        encoder.writeRows(rows.data(), height, width * 3);
+        ASSERT_EQ(encoder.error(), "");
+        const TempFile file(sink.bytes, "palette.png");
+        auto source = OpenPicture(file.path());
+        ASSERT_TRUE(source);
+        ASSERT_EQ((*source)->bytesPerPixel(), c.alphas.empty() ? 3 : 4);
+        std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
+        auto decoded = (*source)->readRows(0, height, block.data());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + expected.size()), expected);
     }
-    Collect sink;
-    PngEncoder encoder(sink, width, height, palette);
-    encoder.writeRows(rows.data(), height, width * 3);
-    ASSERT_EQ(encoder.error(), "");
-    const TempFile file(sink.bytes, "map.png");
-    auto source = OpenPicture(file.path());
-    ASSERT_TRUE(source);
-    ASSERT_EQ((*source)->bytesPerPixel(), 3);
-    std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
-    auto decoded = (*source)->readRows(0, height, block.data());
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
 }
 
 TEST(PngEncoder, AFailingSinkStopsItWithItsErrno)

@@ -1,0 +1,124 @@
+// PNG files in-process, on one core: decoding a one-megapixel picture on the
+// decoder's two paths, and writing the pictures the report makes of a pair.
+//   BM_Png_Decode/whole:1   the image data inflated in one go by libdeflate,
+//                           libspng decoding the rows from it
+//   BM_Png_Decode/whole:0   libspng's own streaming inflate (zlib)
+//   BM_Png_Encode/palette:* the map written with a four-colour palette, or a
+//                           picture in three bytes a pixel
+// Read the decode figures as a ratio to each other, on a screenshot-like
+// picture (content:0, mostly flat areas) and a photo-like one (content:1,
+// the benchmark pair's noisy first image).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchImages.h"
+#include "ComparisonPicture.h"
+#include "png/PngEncoder.h"
+#include "stream/PictureSource.h"
+
+namespace {
+
+constexpr int kSide = 1000;
+
+// A screen's worth of flat panels with lines of dark marks on them, as
+// screenshots are; or the benchmark pair's noisy picture.
+std::vector<uint8_t> pictureRows(int content)
+{
+    if (content == 1) {
+        const ImageDesc first = SharedBenchPair(kSide, kSide).first();
+        return std::vector<uint8_t>(first.pixels, first.pixels + int64_t{first.rowBytes} * first.height);
+    }
+    std::vector<uint8_t> rows(static_cast<std::size_t>(kSide) * kSide * 3);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            uint8_t* p = &rows[(static_cast<std::size_t>(y) * kSide + x) * 3];
+            const bool panel = x > 200 && (y / 170) % 2 == 0;
+            const bool mark = panel && y % 20 < 9 && (x * 7 + y * 3) % 11 < 5;
+            const uint8_t v = x < 200 ? 48 : mark ? 40 : panel ? 255 : 240;
+            p[0] = p[1] = p[2] = v;
+        }
+    return rows;
+}
+
+// The picture as a PNG file in the temporary folder, written once.
+const std::string& pngFile(int content)
+{
+    static std::map<int, std::string> files;
+    std::string& path = files[content];
+    if (path.empty()) {
+        const std::vector<uint8_t> rows = pictureRows(content);
+        PngEncoder::MemorySink png;
+        PngEncoder encoder(png, kSide, kSide, 3);
+        encoder.writeRows(rows.data(), kSide, kSide * 3);
+        path = "/tmp/ortlan-bench-png-" + std::to_string(::getpid()) + "-" + std::to_string(content) + ".png";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
+        static struct Remove {
+            ~Remove()
+            {
+                for (const auto& [content, file] : files)
+                    std::remove(file.c_str());
+            }
+        } remove;
+    }
+    return path;
+}
+
+void BM_Png_Decode(benchmark::State& state)
+{
+    const std::string& path = pngFile(static_cast<int>(state.range(1)));
+    PictureOptions options;
+    options.png.wholeInflateBytes = state.range(0) != 0 ? PngOptions{}.wholeInflateBytes : 0;
+    std::vector<uint8_t> block;
+    for (auto _ : state) {
+        auto source = OpenPicture(path, options);
+        if (!source) {
+            state.SkipWithError("cannot open the picture");
+            return;
+        }
+        RowSource& s = **source;
+        block.resize(static_cast<std::size_t>(s.blockBytes(64)));
+        for (int64_t y = 0; y < s.height(); y += 64) {
+            const int64_t count = std::min<int64_t>(64, s.height() - y);
+            if (!s.readRows(y, count, block.data()))
+                state.SkipWithError("a read failed");
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kSide * kSide / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Png_Decode)->ArgNames({"whole", "content"})->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_Png_Encode(benchmark::State& state)
+{
+    const bool palette = state.range(0) != 0;
+    // A map: white with a few black and orange marks; or the screenshot.
+    std::vector<uint8_t> rows = pictureRows(0);
+    if (palette)
+        for (std::size_t i = 0; i < rows.size(); i += 3)
+            rows[i] = rows[i + 1] = rows[i + 2] = rows[i] == 40 ? 0 : 255;
+    for (auto _ : state) {
+        PngEncoder::MemorySink png;
+        png.bytes.reserve(1 << 20);
+        if (palette) {
+            PngEncoder encoder(png, kSide, kSide, MapPalette());
+            encoder.writeRows(rows.data(), kSide, kSide * 3);
+        } else {
+            PngEncoder encoder(png, kSide, kSide, 3);
+            encoder.writeRows(rows.data(), kSide, kSide * 3);
+        }
+        state.counters["bytes"] = static_cast<double>(png.bytes.size());
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kSide * kSide / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Png_Encode)->ArgName("palette")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
