@@ -1,5 +1,7 @@
 #include "ComparisonPicture.h"
 
+#include "analysis/BitRows.h"
+#include "platform/CpuClones.h"
 #include "render/MapStyles.h"
 #include "render/PictureRows.h"
 
@@ -32,17 +34,75 @@ std::vector<PngEncoder::Colour> MapPalette()
     return palette;
 }
 
-void RenderOverlayIndices(const RowBlock& block, int64_t i, uint8_t* out)
+namespace {
+
+// Branch-free per pixel, so that the compiler vectorises the row. The
+// engine writes every byte of a map pixel alike.
+template <int Channels>
+inline __attribute__((always_inline)) void threeStateIndices(const uint8_t* __restrict map, const uint8_t* __restrict first,
+                       const uint8_t* __restrict second, int64_t width, uint8_t* __restrict out)
 {
-    // The engine writes every byte of a map pixel alike.
+    for (int64_t x = 0; x < width; ++x) {
+        const int64_t i = x * Channels;
+        bool equal = true;
+        for (int k = 0; k < Channels; ++k)
+            equal &= first[i + k] == second[i + k];
+        out[x] = static_cast<uint8_t>((map[i] == 1) * (kToleratedIndex + equal));
+    }
+}
+
+// The exact method matches exactly the equal pixels: nothing is tolerated.
+// One routine for each pixel size, so that the compiler sees a fixed stride.
+ORTLAN_CPU_CLONES("avx2", "default")
+void exactIndices3(const uint8_t* __restrict map, int64_t width, uint8_t* __restrict out)
+{
+    for (int64_t x = 0; x < width; ++x)
+        out[x] = static_cast<uint8_t>((map[3 * x] == 1) * kEqualIndex);
+}
+
+ORTLAN_CPU_CLONES("avx2", "default")
+void exactIndices4(const uint8_t* __restrict map, int64_t width, uint8_t* __restrict out)
+{
+    for (int64_t x = 0; x < width; ++x)
+        out[x] = static_cast<uint8_t>((map[4 * x] == 1) * kEqualIndex);
+}
+
+ORTLAN_CPU_CLONES("avx2", "default")
+void threeStateIndices3(const uint8_t* __restrict map, const uint8_t* __restrict first,
+                        const uint8_t* __restrict second, int64_t width, uint8_t* __restrict out)
+{
+    threeStateIndices<3>(map, first, second, width, out);
+}
+
+ORTLAN_CPU_CLONES("avx2", "default")
+void threeStateIndices4(const uint8_t* __restrict map, const uint8_t* __restrict first,
+                        const uint8_t* __restrict second, int64_t width, uint8_t* __restrict out)
+{
+    threeStateIndices<4>(map, first, second, width, out);
+}
+
+} // namespace
+
+void RenderThreeStateIndices(const RowBlock& block, int64_t i, bool exact, uint8_t* out)
+{
     const uint8_t* map = block.map.row(i);
-    const uint8_t* ignored = block.ignoredRow(i);
-    const int32_t step = block.bytesPerPixel;
-    for (int64_t x = 0; x < block.mapWidth; ++x)
-        out[x] = map[x * step] != 1;
-    if (ignored != nullptr)
-        for (int64_t x = 0; x < block.mapWidth; ++x)
-            out[x] = static_cast<uint8_t>(out[x] & (ignored[x] == 0));
+    const uint8_t* first = block.firstRow(block.y0 + i);
+    const uint8_t* second = block.second.row(i);
+    const bool four = block.bytesPerPixel == 4;
+    if (exact)
+        (four ? exactIndices4 : exactIndices3)(map, block.mapWidth, out);
+    else
+        (four ? threeStateIndices4 : threeStateIndices3)(map, first, second, block.mapWidth, out);
+    if (const uint8_t* ignored = block.ignoredRow(i); ignored != nullptr)
+        ForEachNonZero(ignored, 0, block.mapWidth, [&](int64_t x) { out[x] = kIgnoredIndex; });
+}
+
+std::vector<PngEncoder::Colour> ThreeStatePalette()
+{
+    std::vector<PngEncoder::Colour> palette;
+    for (const BgrColour& c : {kUnmatchedColour, kIgnoredColour, kToleratedColour, kEqualColour})
+        palette.push_back({c.blue, c.green, c.red});
+    return palette;
 }
 
 std::vector<PngEncoder::Colour> OverlayPalette()

@@ -32,11 +32,21 @@ void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& styl
 // Every colour a map picture holds, for writing it with a palette.
 std::vector<PngEncoder::Colour> MapPalette();
 
-// Row i of the grey to lay over the first image to make the masked picture,
-// as indices into OverlayPalette(): 1 where a pixel did not match (and is
-// not ignored), 0 elsewhere; block.mapWidth bytes.
-void RenderOverlayIndices(const RowBlock& block, int64_t i, uint8_t* out);
+// Row i of the three-state map as indices into ThreeStatePalette(), one
+// byte a pixel, block.mapWidth bytes: the palette holds the darkest colour
+// first, so the smallest index of a square is its darkest pixel. `exact`
+// says the block was compared exactly: then a matched pixel is an equal one
+// without looking at the two images.
+inline constexpr uint8_t kUnmatchedIndex = 0;
+inline constexpr uint8_t kIgnoredIndex = 1;
+inline constexpr uint8_t kToleratedIndex = 2;
+inline constexpr uint8_t kEqualIndex = 3;
+void RenderThreeStateIndices(const RowBlock& block, int64_t i, bool exact, uint8_t* out);
+std::vector<PngEncoder::Colour> ThreeStatePalette();
 
+// The grey to lay over the first image to make the masked picture, as
+// indices into OverlayPalette(): 1 where a pixel did not match (and is not
+// ignored), 0 elsewhere.
 // The overlay's two colours and their alphas: transparent, opaque grey.
 std::vector<PngEncoder::Colour> OverlayPalette();
 std::vector<uint8_t> OverlayAlphas();

@@ -85,6 +85,9 @@ public:
         pass.settings = CompareSettings{m_options.method, m_options.luminance, m_options.range};
         pass.workers = run.workers;
         std::vector<PassObserver*> observers = run.observers;
+        if (run.observersFor)
+            for (PassObserver* more : run.observersFor(m_outcome))
+                observers.push_back(more);
         std::unique_ptr<PassAnalysis> analysis;
         if (run.analysis) {
             analysis = std::make_unique<PassAnalysis>(pass.settings, m_options.regions);
@@ -99,38 +102,18 @@ public:
         m_outcome.result = *result;
         if (analysis)
             m_outcome.analysis = analysis->result();
-        if (run.again)
-            if (const std::vector<PassObserver*> more = run.again(m_outcome); !more.empty())
-                passAgain(pass, more);
         return std::move(m_outcome);
     }
 
 private:
-    void passAgain(const PassOptions& pass, const std::vector<PassObserver*>& observers)
-    {
-        for (std::unique_ptr<RowSource>* source : {&m_first, &m_second}) {
-            if (*source == nullptr || (*source)->rewind())
-                continue;
-            const std::string& path = source == &m_first ? m_outcome.first.path : m_outcome.second.path;
-            *source = openPicture(path, m_outcome.againFailure);
-            if (*source == nullptr)
-                return;
-        }
-        if (m_second)
-            MatchPixelSizes(m_first, m_second);
-        RowSource& second = m_second ? *m_second : *m_first;
-        const auto result = RunComparePass(*m_first, second, pass, observers, m_mask ? &*m_mask : nullptr);
-        if (!result)
-            m_outcome.againFailure = explain(result.error());
-    }
-
     // Both files, or one of two with the same bytes, then the mask.
     bool open()
     {
         m_first = openPicture(m_outcome.first.path, m_outcome.failure);
         if (!m_first)
             return false;
-        if (!sameBytes(m_outcome.first.path, m_outcome.second.path)) {
+        m_outcome.sameFiles = sameBytes(m_outcome.first.path, m_outcome.second.path);
+        if (!m_outcome.sameFiles) {
             m_second = openPicture(m_outcome.second.path, m_outcome.failure);
             if (!m_second)
                 return false;

@@ -24,7 +24,7 @@ struct PairOutcome {
     ImageFacts second;
     PassAnalysisResult analysis; // when asked for
     bool hasAlpha = false;       // the pictures were compared with alpha
-    std::string againFailure;    // why a second pass (PairRun::again) failed, if it did
+    bool sameFiles = false;      // the two files have the same bytes (read once; every pixel matches)
 
     bool compared() const { return failure.empty(); }
     int64_t unmatched() const { return result.total() - result.matched; }
@@ -34,11 +34,10 @@ struct PairRun {
     bool analysis = false; // the JSON's schema 2 fields
     int workers = 0;       // the pass's workers; 0: its default
     std::vector<PassObserver*> observers; // pictures and the like, called as the pass goes
-    // Called once the pair is compared; the observers it returns, if any,
-    // see a second pass over the same two pictures (without the analysis),
-    // read again from their top rows without opening or inflating the
-    // files again where the sources can.
-    std::function<std::vector<PassObserver*>(const PairOutcome&)> again;
+    // Called once both files (and the mask) are open, with the sizes and
+    // sameFiles known, before the pass: more observers for it, e.g. only for
+    // a pair that may differ.
+    std::function<std::vector<PassObserver*>(const PairOutcome&)> observersFor;
 };
 
 // Compares `first` with `second` with the comparison options of `options`

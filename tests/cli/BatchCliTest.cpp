@@ -124,6 +124,40 @@ TEST_F(BatchCliTest, AllMatchedExitsZeroAndAnErrorEntryCarriesItsMessage)
     EXPECT_EQ(lines[0]["message"].text.rfind(actual + "/cut.png: PNG decoder: ", 0), 0u) << lines[0]["message"].text;
 }
 
+// Pictures are made only for the pairs that end up differing: none for two
+// files with the same bytes, none left behind for files with other bytes but
+// the same pixels, or for a pair within the pass limits.
+TEST_F(BatchCliTest, TheReportHasPicturesOfTheDifferingPairsOnly)
+{
+    samePair("same.png");
+    inExpected("alike.png", Picture());
+    inActual("alike.png", Picture(false)); // a BMP of the same pixels
+    differingPair("x.png");
+    const auto pairFolders = [&](const std::string& report) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(report + "/pairs"))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    ProcessResult r = RunCompare(batchArgs({"--report", path("report")}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"alike.png matched", "same.png matched", "x.png differ"}));
+    const std::vector<JsonValue> lines = ParseLines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(lines[0].has("pictures"));
+    EXPECT_FALSE(lines[1].has("pictures"));
+    const std::string pictures = lines[2]["pictures"].text;
+    EXPECT_EQ(pairFolders(path("report")), std::vector<std::string>{pictures.substr(pictures.rfind('/') + 1)});
+    for (const char* file : {"first.png", "second.png", "map.png", "masked.svg", "masked-overlay.png",
+                             "first-small.png", "second-small.png", "map-small.png", "masked-small.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(path("report/" + pictures + "/" + file))) << file;
+
+    r = RunCompare(batchArgs({"--max-unmatched", "1", "--report", path("report")}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(pairFolders(path("report")).empty());
+}
+
 TEST_F(BatchCliTest, LinesComeInPathOrderWhateverTheJobs)
 {
     // Pictures of very different sizes, so that the jobs end out of order.

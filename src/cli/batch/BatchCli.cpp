@@ -287,44 +287,50 @@ private:
         PairRun run;
         run.analysis = true;
         run.workers = 1; // the pairs are the parallel work
-        // A differing pair's pictures for the report come from a second pass
-        // over it: a suite that mostly matches pays nothing for them.
+        // A differing pair's pictures for the report are made as it is
+        // compared. Two files with the same bytes cannot differ and get
+        // none; the pictures of a pair that turns out to match after all are
+        // dropped with their folder.
         std::unique_ptr<ReportPictures> pictures;
         std::string folder;
-        run.again = [&](const PairOutcome& outcome) -> std::vector<PassObserver*> {
-            if (m_report == nullptr || PairPasses(m_options, outcome.result))
+        run.observersFor = [&](const PairOutcome& opened) -> std::vector<PassObserver*> {
+            if (m_report == nullptr || opened.sameFiles)
                 return {};
             folder = m_report->pairFolder(PictureFolderName(r.path));
             if (folder.empty())
                 return {};
             pictures = std::make_unique<ReportPictures>(m_report->path() + "/" + folder,
-                                                        FullSizeName("first", r.firstPath), outcome.first.width,
-                                                        outcome.first.height);
+                                                        FullSizeName("first", r.firstPath), opened.first.width,
+                                                        opened.first.height, m_options.method == CompareMethod::Exact);
             return {pictures.get()};
         };
         const PairOutcome outcome = ComparePair(m_options, r.firstPath, r.secondPath, run);
+        const bool differ = outcome.compared() && !PairPasses(m_options, outcome.result);
+        if (m_report != nullptr && !differ && !folder.empty()) {
+            pictures.reset(); // removes its unfinished files
+            m_report->dropPairFolder(folder);
+        }
         if (!outcome.compared()) {
             r.status = EntryStatus::Error;
             r.message = outcome.failure;
             return;
         }
-        r.status = PairPasses(m_options, outcome.result) ? EntryStatus::Matched : EntryStatus::Differ;
+        r.status = differ ? EntryStatus::Differ : EntryStatus::Matched;
         r.mapWidth = outcome.result.mapWidth;
         r.mapHeight = outcome.result.mapHeight;
         r.total = outcome.result.total();
         r.unmatched = outcome.unmatched();
         r.matchRate = JsonMatchRate(outcome.result.matched, r.total);
-        if (r.status == EntryStatus::Differ && m_report != nullptr)
-            keepPictures(r, folder, pictures.get(), outcome.againFailure);
+        if (differ && m_report != nullptr)
+            keepPictures(r, folder, pictures.get());
         r.json = PairResultLine(r, FactsOf(m_options, outcome));
     }
 
-    // The pictures the second pass made, finished, and the pair's two files
-    // copied beside them.
-    void keepPictures(EntryResult& r, const std::string& folder, ReportPictures* pictures,
-                      const std::string& passFailure) const
+    // The pictures the pass made, finished, and the pair's two files copied
+    // beside them.
+    void keepPictures(EntryResult& r, const std::string& folder, ReportPictures* pictures) const
     {
-        std::string error = folder.empty() ? "cannot create their folder" : passFailure;
+        std::string error = folder.empty() ? "cannot create their folder" : std::string();
         if (error.empty())
             error = pictures->finish();
         const std::string where = m_report->path() + "/" + folder;

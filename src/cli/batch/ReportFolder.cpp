@@ -101,6 +101,11 @@ std::string ReportFolder::pairFolder(const std::string& name) const
     return relative;
 }
 
+void ReportFolder::dropPairFolder(const std::string& relative) const
+{
+    ::rmdir((m_path + "/" + relative).c_str());
+}
+
 std::string ReportFolder::writeFile(const std::string& name, const std::string& text) const
 {
     const std::string file = m_path + "/" + name;

@@ -6,14 +6,10 @@
 #include "Utf8Text.h"
 #include "render/MapStyles.h"
 
-namespace {
-
-constexpr PictureStyle kMapStyle{PictureKind::Map, MapStyle::ThreeState, false};
-
-} // namespace
-
-ReportPictures::ReportPictures(std::string folder, std::string first, int32_t firstWidth, int32_t firstHeight)
-    : m_folder(std::move(folder)), m_first(std::move(first)), m_firstWidth(firstWidth), m_firstHeight(firstHeight)
+ReportPictures::ReportPictures(std::string folder, std::string first, int32_t firstWidth, int32_t firstHeight,
+                               bool exact)
+    : m_folder(std::move(folder)), m_first(std::move(first)), m_firstWidth(firstWidth), m_firstHeight(firstHeight),
+      m_exact(exact)
 {
 }
 
@@ -27,51 +23,62 @@ void ReportPictures::onStart(int32_t mapWidth, int32_t mapHeight, int workers)
 void ReportPictures::onBlock(const RowBlock& block, int worker)
 {
     Rendered& r = m_rendered[static_cast<std::size_t>(worker)];
-    const int64_t mapRow = int64_t{m_width} * 3;
-    r.map.resize(static_cast<std::size_t>(block.count * mapRow));
-    r.overlay.resize(static_cast<std::size_t>(block.count * m_width));
-    for (int64_t i = 0; i < block.count; ++i) {
-        RenderPictureRow(block, i, kMapStyle, r.map.data() + i * mapRow);
-        RenderOverlayIndices(block, i, r.overlay.data() + i * m_width);
-    }
+    const auto bytes = static_cast<std::size_t>(block.count * m_width);
+    r.map.resize(bytes);
+    r.overlay.resize(bytes);
+    for (int64_t i = 0; i < block.count; ++i)
+        RenderThreeStateIndices(block, i, m_exact, r.map.data() + i * m_width);
+    const uint8_t* __restrict map = r.map.data();
+    uint8_t* __restrict overlay = r.overlay.data();
+    for (std::size_t p = 0; p < bytes; ++p)
+        overlay[p] = map[p] == kUnmatchedIndex;
 }
 
 void ReportPictures::onBlockInOrder(const RowBlock& block, int worker)
 {
     const int channels = block.bytesPerPixel;
     if (!m_map) {
-        m_map = std::make_unique<PngFileWriter>(m_folder + "/" + kMapPicture, m_width, m_height, MapPalette());
+        m_map = std::make_unique<PngFileWriter>(m_folder + "/" + kMapPicture, m_width, m_height, ThreeStatePalette());
         m_overlay = std::make_unique<PngFileWriter>(m_folder + "/" + kMaskOverlay, m_width, m_height,
                                                     OverlayPalette(), OverlayAlphas());
         m_thumbnails = {Thumbnail(m_width, m_height, channels), Thumbnail(m_width, m_height, channels),
-                        Thumbnail(m_width, m_height, 3, Thumbnail::Kind::Darkest)};
+                        Thumbnail(m_width, m_height, 1, Thumbnail::Kind::Smallest)};
     }
     const Rendered& r = m_rendered[static_cast<std::size_t>(worker)];
-    m_map->writeRows(r.map.data(), block.count, int64_t{m_width} * 3);
+    m_map->writeIndexRows(r.map.data(), block.count, m_width);
     m_overlay->writeIndexRows(r.overlay.data(), block.count, m_width);
     for (int64_t i = 0; i < block.count; ++i) {
         const int64_t y = block.y0 + i;
         m_thumbnails[0].addRow(y, block.firstRow(y));
         m_thumbnails[1].addRow(y, block.second.row(i));
-        m_thumbnails[2].addRow(y, r.map.data() + i * m_width * 3);
+        m_thumbnails[2].addRow(y, r.map.data() + i * m_width);
     }
 }
 
-// The masked picture's thumbnail from the first image's and the map's: grey
-// wherever the map's shows a square with an unmatched pixel in it.
-std::string ReportPictures::writeMaskedThumbnail(std::vector<uint8_t> pixels, const std::vector<uint8_t>& map) const
+// The map's thumbnail in its colours, and the masked picture's made from
+// the first image's: grey wherever a square of the map holds an unmatched
+// pixel.
+std::string ReportPictures::writeMapThumbnails() const
 {
-    const int channels = m_thumbnails[0].channels();
-    for (std::size_t p = 0; p < map.size() / 3; ++p) {
-        if (map[3 * p] != kUnmatchedColour.blue || map[3 * p + 1] != kUnmatchedColour.green || map[3 * p + 2] != kUnmatchedColour.red)
+    const Thumbnail& first = m_thumbnails[0];
+    const std::vector<uint8_t>& indices = m_thumbnails[2].pixels();
+    const std::vector<PngEncoder::Colour> palette = ThreeStatePalette();
+    std::vector<uint8_t> map(indices.size() * 3);
+    std::vector<uint8_t> masked = first.pixels();
+    const int channels = first.channels();
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        std::memcpy(&map[3 * p], palette[indices[p]].data(), 3);
+        if (indices[p] != kUnmatchedIndex)
             continue;
-        uint8_t* pixel = pixels.data() + p * static_cast<std::size_t>(channels);
+        uint8_t* pixel = masked.data() + p * static_cast<std::size_t>(channels);
         pixel[0] = pixel[1] = pixel[2] = 128;
         if (channels == 4)
             pixel[3] = 255;
     }
-    return WriteThumbnail(m_folder + "/" + kMaskedThumbnail, pixels, m_thumbnails[0].width(),
-                          m_thumbnails[0].height(), channels);
+    if (std::string error = WriteThumbnail(m_folder + "/" + kMapThumbnail, map, first.width(), first.height(), 3);
+        !error.empty())
+        return error;
+    return WriteThumbnail(m_folder + "/" + kMaskedThumbnail, masked, first.width(), first.height(), channels);
 }
 
 // The first image at its own size in the compared area's frame, cut to that
@@ -91,16 +98,14 @@ std::string ReportPictures::finish()
 {
     if (!m_map)
         return "the pictures were not made";
-    const char* names[] = {kFirstThumbnail, kSecondThumbnail, kMapThumbnail};
-    std::vector<uint8_t> pixels[3];
-    for (std::size_t i = 0; i < m_thumbnails.size(); ++i) {
+    const char* names[] = {kFirstThumbnail, kSecondThumbnail};
+    for (std::size_t i = 0; i < 2; ++i) {
         const Thumbnail& t = m_thumbnails[i];
-        pixels[i] = t.pixels();
-        if (std::string error = WriteThumbnail(m_folder + "/" + names[i], pixels[i], t.width(), t.height(), t.channels());
+        if (std::string error = WriteThumbnail(m_folder + "/" + names[i], t.pixels(), t.width(), t.height(), t.channels());
             !error.empty())
             return error;
     }
-    if (std::string error = writeMaskedThumbnail(std::move(pixels[0]), pixels[2]); !error.empty())
+    if (std::string error = writeMapThumbnails(); !error.empty())
         return error;
     if (std::string error = m_map->commit(false); !error.empty())
         return error;

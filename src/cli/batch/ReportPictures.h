@@ -29,8 +29,9 @@ inline constexpr char kMaskedThumbnail[] = "masked-small.png";
 class ReportPictures final : public PassObserver {
 public:
     // `first` names the pair's full-size first image in the folder, of
-    // firstWidth x firstHeight pixels.
-    ReportPictures(std::string folder, std::string first, int32_t firstWidth, int32_t firstHeight);
+    // firstWidth x firstHeight pixels; `exact`: the pair is compared with
+    // the exact method.
+    ReportPictures(std::string folder, std::string first, int32_t firstWidth, int32_t firstHeight, bool exact);
 
     void onStart(int32_t mapWidth, int32_t mapHeight, int workers) override;
     void onBlock(const RowBlock& block, int worker) override;
@@ -43,17 +44,18 @@ public:
 
 private:
     struct Rendered {
-        std::vector<uint8_t> map;     // three bytes a pixel
-        std::vector<uint8_t> overlay; // an index a pixel
+        std::vector<uint8_t> map;     // the three-state map's palette indices
+        std::vector<uint8_t> overlay; // the masked picture's overlay's
     };
 
     std::string maskedSvg() const;
-    std::string writeMaskedThumbnail(std::vector<uint8_t> first, const std::vector<uint8_t>& map) const;
+    std::string writeMapThumbnails() const;
 
     std::string m_folder;
     std::string m_first;
     int32_t m_firstWidth;
     int32_t m_firstHeight;
+    bool m_exact;
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<Rendered> m_rendered; // one block of rows per worker

@@ -2,9 +2,9 @@
 // A small copy of a picture for the HTML report, made from its rows as they
 // stream past: each thumbnail pixel stands for a square of picture pixels,
 // the longer side at most kThumbnailSide pixels (never enlarged). A picture
-// shows the average of every other row and column of the square; a map its
-// darkest pixel, so that a single unmatched (black) pixel still shows in the
-// small copy.
+// shows the average of the square; a map, given as palette indices ordered
+// darkest first, the smallest index of the square, so that a single
+// unmatched pixel still shows in the small copy.
 
 #include <cstdint>
 #include <string>
@@ -27,23 +27,28 @@ ThumbnailSize ThumbnailSizeOf(int32_t width, int32_t height);
 
 class Thumbnail {
 public:
-    enum class Kind { Average, Darkest };
+    enum class Kind {
+        Average,  // pixels of 3 or 4 bytes, each channel averaged over the square
+        Smallest, // one byte a pixel, the square's smallest
+    };
 
-    // For a width x height picture of `channels` (3 or 4) bytes a pixel.
+    // For a width x height picture of `channels` bytes a pixel (1 for
+    // Kind::Smallest).
     Thumbnail(int32_t width, int32_t height, int channels, Kind kind = Kind::Average);
 
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
-
-    // Picture row y (rows in any order, each once).
-    void addRow(int64_t y, const uint8_t* row);
-
-    // The thumbnail's pixels, rows top down.
-    std::vector<uint8_t> pixels() const;
     int channels() const { return m_channels; }
 
+    // Picture row y, of width * channels bytes; rows come top to bottom.
+    void addRow(int64_t y, const uint8_t* row);
+
+    // The thumbnail's pixels, rows top down, once every row was added.
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
 
 private:
+    void finishBand(int32_t ty);
+
     int32_t m_sourceWidth;
     int32_t m_sourceHeight;
     int m_channels;
@@ -51,8 +56,12 @@ private:
     int32_t m_step;
     int32_t m_width;
     int32_t m_height;
-    std::vector<uint64_t> m_sums; // per thumbnail pixel and channel
-    std::vector<uint8_t> m_darkest;    // Darkest: per thumbnail pixel, its darkest picture pixel so far
-    std::vector<uint16_t> m_lightness; // and that pixel's sum of channels
-    std::vector<uint16_t> m_rowLightness; // the sums of channels of the row being added
+    // The current band of `step` rows, column by column: each picture
+    // byte's sum down the band (Average), or its smallest (Smallest).
+    static constexpr int32_t kNarrowSteps = 257;
+    bool m_narrowSums = false; // the sums fit 16 bits
+    std::vector<uint32_t> m_columnSums;
+    std::vector<uint16_t> m_columnSums16;
+    std::vector<uint8_t> m_columnSmallest;
+    std::vector<uint8_t> m_pixels;
 };

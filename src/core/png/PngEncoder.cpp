@@ -131,11 +131,38 @@ void PngEncoder::fileRow(const uint8_t* in)
 }
 
 // 8 / m_bits indices a byte, the first in the high bits.
+namespace {
+
+template <int Bits>
+void packWhole(const uint8_t* __restrict indices, int64_t bytes, uint8_t* __restrict out)
+{
+    constexpr int perByte = 8 / Bits;
+    for (int64_t at = 0; at < bytes; ++at) {
+        unsigned packed = 0;
+        for (int j = 0; j < perByte; ++j)
+            packed |= unsigned{indices[at * perByte + j]} << (8 - Bits * (j + 1));
+        out[at] = static_cast<uint8_t>(packed);
+    }
+}
+
+} // namespace
+
 void PngEncoder::packIndices(const uint8_t* indices)
 {
     uint8_t* out = m_row.data();
     const int64_t perByte = 8 / m_bits;
-    for (int64_t at = 0; at < static_cast<int64_t>(m_row.size()); ++at) {
+    // Whole bytes with the count of indices fixed, so that the compiler
+    // unrolls and vectorises them; then the last byte's few.
+    const int64_t whole = m_width / perByte;
+    if (m_bits == 1)
+        packWhole<1>(indices, whole, out);
+    else if (m_bits == 2)
+        packWhole<2>(indices, whole, out);
+    else if (m_bits == 4)
+        packWhole<4>(indices, whole, out);
+    else
+        packWhole<8>(indices, whole, out);
+    for (int64_t at = whole; at < static_cast<int64_t>(m_row.size()); ++at) {
         uint32_t packed = 0;
         for (int64_t j = 0; j < perByte; ++j) {
             const int64_t x = perByte * at + j;

@@ -126,14 +126,6 @@ void PngWholeImage::nextChunk()
     m_stage = last ? 2 : 1;
 }
 
-void PngWholeImage::rewind()
-{
-    m_headAt = 0;
-    m_prefixLength = m_dataLength = m_suffixLength = m_chunkAt = 0;
-    m_inflatedAt = 0;
-    m_stage = 0;
-}
-
 bool PngWholeImage::read(uint8_t* out, std::size_t length)
 {
     while (length > 0) {

@@ -31,8 +31,6 @@ class PngWholeImage {
 public:
     // Copies the next `length` bytes of the stream to `out`; false at its end.
     bool read(uint8_t* out, std::size_t length);
-    // Starts the stream over.
-    void rewind();
 
     // For InflatePngWhole.
     PngWholeImage() = default;

@@ -81,28 +81,6 @@ public:
         return readHeader();
     }
 
-    bool rewind()
-    {
-        m_failed = 0;
-        m_nextRow = 0;
-        // An interlaced picture was decoded whole: its rows are all here.
-        if (!m_deinterlaced.empty())
-            return true;
-        m_started = false;
-        m_ioError = 0;
-        if (m_usingWhole) {
-            m_whole.rewind();
-        } else {
-            m_readPosition = 0;
-            m_bufferStart = m_bufferEnd = 0;
-        }
-        const bool alpha = m_alpha;
-        if (startContext(m_usingWhole) || readHeader() != std::nullopt)
-            return false;
-        m_alpha = alpha;
-        return true;
-    }
-
     int32_t width() const { return static_cast<int32_t>(m_header.width); }
     int32_t height() const { return static_cast<int32_t>(m_header.height); }
     int channels() const { return m_alpha ? 4 : 3; }
@@ -370,15 +348,6 @@ Expected<RowSpan, int> PngRowSource::readRows(int64_t y0, int64_t count, uint8_t
         return m_state->readRows(y0, count, block);
     } catch (const std::bad_alloc&) {
         return Fail(kErrorNoMemory);
-    }
-}
-
-bool PngRowSource::rewind()
-{
-    try {
-        return m_state->rewind();
-    } catch (const std::bad_alloc&) {
-        return false;
     }
 }
 

@@ -73,11 +73,6 @@ public:
     // Rows [y0, y0 + count): y0 must be the first row not yet read.
     Expected<RowSpan, int> readRows(int64_t y0, int64_t count, uint8_t* block) override;
     std::string readFailureText(int error) const override;
-    // Starts over from the decoded or inflated data kept in memory, or from
-    // the beginning of the file: the file is neither opened nor inflated
-    // again.
-    bool rewind() override;
-
     // Whether the image data was inflated in one go (for tests and benchmarks).
     bool inflatedWhole() const;
 

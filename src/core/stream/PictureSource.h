@@ -44,7 +44,6 @@ public:
     Expected<RowSpan, int> readRows(int64_t y0, int64_t count, uint8_t* block) override;
     bool sequential() const override { return m_inner->sequential(); }
     std::string readFailureText(int error) const override { return m_inner->readFailureText(error); }
-    bool rewind() override { return m_inner->rewind(); }
 
 private:
     std::unique_ptr<RowSource> m_inner;

@@ -33,10 +33,6 @@ public:
     // What a readRows error means, to follow the file's name; empty for an
     // errno, which the caller words itself.
     virtual std::string readFailureText(int /*error*/) const { return {}; }
-    // Goes back to the top row for another pass over the picture, as
-    // cheaply as the source can. False when it cannot: then the file must
-    // be opened again.
-    virtual bool rewind() { return !sequential(); }
 };
 
 // A BMP file as a row source: each block is one positioned read of its rows'

@@ -10,6 +10,7 @@
 #include "BmpBuilder.h"
 #include "PngBuilder.h"
 #include "png/PngEncoder.h"
+#include "png/PngWholeEncoder.h"
 #include "stream/PictureSource.h"
 
 namespace {
@@ -50,6 +51,30 @@ TEST(PngEncoder, WhatItWritesDecodesToTheSameRows)
         ASSERT_TRUE(decoded);
         EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
     }
+}
+
+// The whole-picture encoder of thumbnails: the same rows back, with three
+// channels or four, also a picture of one pixel.
+TEST(PngEncoder, AWholePictureDecodesToTheSameRows)
+{
+    for (const int channels : {3, 4})
+        for (const auto& [width, height] : {std::pair{37, 23}, std::pair{1, 1}}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(width) + "x" + std::to_string(height));
+            const std::vector<uint8_t> rows =
+                PngExpectedBytes(RgbaGradient(width, height), PngBuild(), channels);
+            std::string error;
+            const std::vector<uint8_t> png = EncodePngWhole(rows.data(), width, height, channels, error);
+            ASSERT_EQ(error, "");
+
+            const TempFile file(png, "whole.png");
+            auto source = OpenPicture(file.path());
+            ASSERT_TRUE(source);
+            ASSERT_EQ((*source)->bytesPerPixel(), channels);
+            std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
+            auto decoded = (*source)->readRows(0, height, block.data());
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
+        }
 }
 
 TEST(PngEncoder, APaletteDecodesToTheSameRowsWithItsTransparency)
