@@ -29,6 +29,20 @@ public:
     }
 };
 
+// The PNG file `png`, decoded by the command line's reader, holds `rows`
+// in pixels of `channels` bytes.
+void ExpectDecodesTo(const std::vector<uint8_t>& png, int channels, int height, const std::vector<uint8_t>& rows)
+{
+    const TempFile file(png, "encoded.png");
+    auto source = OpenPicture(file.path());
+    ASSERT_TRUE(source);
+    ASSERT_EQ((*source)->bytesPerPixel(), channels);
+    std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
+    auto decoded = (*source)->readRows(0, height, block.data());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
+}
+
 TEST(PngEncoder, WhatItWritesDecodesToTheSameRows)
 {
     for (const int channels : {3, 4}) {
@@ -42,14 +56,7 @@ TEST(PngEncoder, WhatItWritesDecodesToTheSameRows)
             encoder.writeRows(rows.data() + y * width * channels, std::min(5, height - y), int64_t{width} * channels);
         ASSERT_EQ(encoder.error(), "");
 
-        const TempFile file(sink.bytes, "encoded.png");
-        auto source = OpenPicture(file.path());
-        ASSERT_TRUE(source);
-        ASSERT_EQ((*source)->bytesPerPixel(), channels);
-        std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
-        auto decoded = (*source)->readRows(0, height, block.data());
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
+        ExpectDecodesTo(sink.bytes, channels, height, rows);
     }
 }
 
@@ -66,14 +73,7 @@ TEST(PngEncoder, AWholePictureDecodesToTheSameRows)
             const std::vector<uint8_t> png = EncodePngWhole(rows.data(), width, height, channels, error);
             ASSERT_EQ(error, "");
 
-            const TempFile file(png, "whole.png");
-            auto source = OpenPicture(file.path());
-            ASSERT_TRUE(source);
-            ASSERT_EQ((*source)->bytesPerPixel(), channels);
-            std::vector<uint8_t> block(static_cast<std::size_t>((*source)->blockBytes(height)));
-            auto decoded = (*source)->readRows(0, height, block.data());
-            ASSERT_TRUE(decoded);
-            EXPECT_EQ(std::vector<uint8_t>(decoded->row0, decoded->row0 + rows.size()), rows);
+            ExpectDecodesTo(png, channels, height, rows);
         }
 }
 
