@@ -2,7 +2,8 @@
 // The image data of a small PNG inflated in one call to libdeflate, and the
 // file given back to libspng with that data stored uncompressed, so that
 // libspng does everything but the inflating: chunk rules, unfiltering,
-// palettes, transparency, interlacing. zlib's streaming inflate, which
+// palettes, transparency, interlacing (the rows of 8-bit RGB and RGBA
+// pictures are unfiltered by PngRowSource straight from the data). zlib's streaming inflate, which
 // libspng uses, takes several times as long on screenshots.
 //
 // The stream handed back holds the file's own bytes up to its first IDAT
@@ -31,6 +32,10 @@ class PngWholeImage {
 public:
     // Copies the next `length` bytes of the stream to `out`; false at its end.
     bool read(uint8_t* out, std::size_t length);
+
+    // The inflated image data: each row's filter byte and filtered bytes.
+    const uint8_t* inflated() const { return m_inflated.data.get(); }
+    std::size_t inflatedSize() const { return m_inflated.size; }
 
     // For InflatePngWhole.
     PngWholeImage() = default;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -39,6 +40,52 @@ using Context = std::unique_ptr<spng_ctx, ContextFree>;
 std::string decoderReason(int code)
 {
     return std::string("PNG decoder: ") + spng_strerror(code);
+}
+
+// The Paeth predictor: of left, above and upper left, the one nearest to
+// left + above - upper left.
+inline uint8_t paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row of 8-bit samples unfiltered from `in` into `out`, with `above`
+// the row above unfiltered (zeros for the first row), `bpp` bytes a pixel.
+// False for a filter type PNG does not have.
+template <int Bpp>
+bool unfilterRow(int filter, const uint8_t* __restrict in, const uint8_t* __restrict above, uint8_t* __restrict out,
+                 int64_t length)
+{
+    switch (filter) {
+    case 0:
+        std::memcpy(out, in, static_cast<std::size_t>(length));
+        return true;
+    case 1:
+        std::memcpy(out, in, Bpp);
+        for (int64_t i = Bpp; i < length; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + out[i - Bpp]);
+        return true;
+    case 2:
+        for (int64_t i = 0; i < length; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + above[i]);
+        return true;
+    case 3:
+        for (int64_t i = 0; i < Bpp; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + (above[i] >> 1));
+        for (int64_t i = Bpp; i < length; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + ((out[i - Bpp] + above[i]) >> 1));
+        return true;
+    case 4:
+        for (int64_t i = 0; i < Bpp; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + above[i]); // left and upper left are 0
+        for (int64_t i = Bpp; i < length; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + paeth(out[i - Bpp], above[i], above[i - Bpp]));
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -107,6 +154,10 @@ public:
             const uint8_t* decoded = row;
             if (!m_deinterlaced.empty()) {
                 decoded = m_deinterlaced.data() + (y0 + i) * rowBytes;
+            } else if (m_unfilterHere) {
+                decoded = unfilterNext(rowBytes);
+                if (decoded == nullptr)
+                    return Fail(m_failed = errorOf(SPNG_EFILTER));
             } else {
                 uint8_t* into = channels() == 3 ? decodedRow(rowBytes) : row;
                 const int code = spng_decode_row(m_context.get(), into, static_cast<std::size_t>(rowBytes));
@@ -125,6 +176,21 @@ public:
         }
         m_nextRow = y0 + count;
         return RowSpan{block, rowBytes};
+    }
+
+    // The next row of the inflated data unfiltered here, into one of two
+    // rows that take turns (the row above is needed for the next one);
+    // null for a filter type PNG does not have.
+    const uint8_t* unfilterNext(int64_t rowBytes)
+    {
+        const uint8_t* in = m_whole.inflated() + m_nextInflated;
+        m_nextInflated += static_cast<std::size_t>(rowBytes) + 1;
+        uint8_t* out = m_rowPair.data() + (m_rowTurn ? rowBytes : 0);
+        const uint8_t* above = m_rowPair.data() + (m_rowTurn ? 0 : rowBytes);
+        m_rowTurn = !m_rowTurn;
+        const bool known = channels() == 4 ? unfilterRow<4>(in[0], in + 1, above, out, rowBytes)
+                                           : unfilterRow<3>(in[0], in + 1, above, out, rowBytes);
+        return known ? out : nullptr;
     }
 
     uint8_t* decodedRow(int64_t rowBytes)
@@ -212,6 +278,23 @@ private:
                               m_header.color_type == (m_alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR);
         const int format = asStored ? SPNG_FMT_PNG : m_alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
         spng_ctx* c = m_context.get();
+        if (m_header.interlace_method == SPNG_INTERLACE_NONE && asStored && m_usingWhole) {
+            // libspng read every chunk before the image data and checked the
+            // header; the data, inflated to exactly its rows' bytes, needs
+            // only unfiltering, done here a row at a time from memory rather
+            // than handed through libspng's own copy and unfilter.
+            const int64_t rowBytes = int64_t{width()} * channels();
+            if (m_whole.inflatedSize() != static_cast<std::size_t>((rowBytes + 1) * height()))
+                return errorOf(SPNG_EIDAT_STREAM);
+            try {
+                m_rowPair.assign(static_cast<std::size_t>(2 * rowBytes), 0);
+            } catch (const std::bad_alloc&) {
+                return kErrorNoMemory;
+            }
+            m_unfilterHere = true;
+            m_nextInflated = 0;
+            return 0;
+        }
         if (m_header.interlace_method == SPNG_INTERLACE_NONE) {
             const int code = spng_decode_image(c, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS);
             return code == 0 ? 0 : errorOf(code);
@@ -305,6 +388,12 @@ private:
     PngWholeImage m_whole;
     std::vector<uint8_t> m_deinterlaced;
     std::vector<uint8_t> m_row; // a decoded row of 3-byte pixels, before its red and blue change places
+    // Rows unfiltered here from the inflated data: the two latest rows, and
+    // where the next one starts in the data.
+    bool m_unfilterHere = false;
+    std::vector<uint8_t> m_rowPair;
+    bool m_rowTurn = false;
+    std::size_t m_nextInflated = 0;
 
     std::vector<uint8_t> m_buffer;
     std::size_t m_bufferStart = 0;
