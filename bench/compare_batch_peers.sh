@@ -120,7 +120,7 @@ for n in $pair_counts; do
     -n "odiff-loop" "$(q "$results/odiff-loop.sh") $(q "$odiff") $qe $qa" \
     -n "ortlan-report" "$qo --batch -j $jobs -s --report $qr --junit $qr.xml $qe $qa" \
     --prepare "rm -rf $qr $qreg" \
-    -n "reg-cli" "$(q "$reg_cli") $qa $qe $qreg/diff -R $qreg/index.html -M 0" \
+    -n "reg-cli" "$(q "$reg_cli") $qa $qe $qreg/diff -R $qreg/index.html -J $qreg/reg.json -M 0" \
     > "$results/$n.log" 2>&1 || { cat "$results/$n.log"; die "hyperfine failed"; }
 
   # Peak memory with the report, against one pair's times the jobs.
