@@ -13,6 +13,8 @@
 
 #include "BmpBuilder.h"
 
+extern char** environ;
+
 namespace {
 
 std::string readAll(const std::string& path)
@@ -33,8 +35,13 @@ std::string readAll(const std::string& path)
         ::_exit(126);
     if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
         ::_exit(126);
-    if (options.unprivileged && ::getuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+    // The program is opened while still privileged and run from that
+    // descriptor: the unprivileged user may not be able to pass through the
+    // folders above the build (a checkout in a private folder).
+    const bool dropPrivileges = options.unprivileged && ::getuid() == 0;
+    const int program = dropPrivileges ? ::open(argv[0], O_RDONLY | O_CLOEXEC) : -1;
+    if (dropPrivileges &&
+        (program < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
     if (options.fileSizeLimit >= 0) {
         // Past the limit a write fails with EFBIG instead of killing the process.
@@ -43,7 +50,10 @@ std::string readAll(const std::string& path)
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(126);
     }
-    ::execv(argv[0], argv.data());
+    if (program >= 0)
+        ::fexecve(program, argv.data(), environ);
+    else
+        ::execv(argv[0], argv.data());
     ::_exit(127);
 }
 
