@@ -100,17 +100,18 @@ BENCHMARK(BM_Png_Decode)->ArgNames({"whole", "content"})->ArgsProduct({{1, 0}, {
 void BM_Png_Encode(benchmark::State& state)
 {
     const bool palette = state.range(0) != 0;
-    // A map: white with a few black and orange marks; or the screenshot.
-    std::vector<uint8_t> rows = pictureRows(0);
-    if (palette)
-        for (std::size_t i = 0; i < rows.size(); i += 3)
-            rows[i] = rows[i + 1] = rows[i + 2] = rows[i] == 40 ? 0 : 255;
+    // A map: white with a few black marks; or the screenshot.
+    const std::vector<uint8_t> rows = pictureRows(0);
+    // The map as the pictures hand it over: a palette index a pixel.
+    std::vector<uint8_t> indices(rows.size() / 3);
+    for (std::size_t p = 0; p < indices.size(); ++p)
+        indices[p] = rows[3 * p] == 40 ? kUnmatchedIndex : kEqualIndex;
     for (auto _ : state) {
         PngEncoder::MemorySink png;
         png.bytes.reserve(1 << 20);
         if (palette) {
-            PngEncoder encoder(png, kSide, kSide, MapPalette());
-            encoder.writeRows(rows.data(), kSide, kSide * 3);
+            PngEncoder encoder(png, kSide, kSide, ThreeStatePalette());
+            encoder.writeIndexRows(indices.data(), kSide, kSide);
         } else {
             PngEncoder encoder(png, kSide, kSide, 3);
             encoder.writeRows(rows.data(), kSide, kSide * 3);

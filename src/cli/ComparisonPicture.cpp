@@ -26,14 +26,6 @@ void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& styl
         PaintIgnoredBgr(ignored, block.mapWidth, kIgnoredColour, out);
 }
 
-std::vector<PngEncoder::Colour> MapPalette()
-{
-    std::vector<PngEncoder::Colour> palette;
-    for (const BgrColour& c : {kEqualColour, kUnmatchedColour, kToleratedColour, kIgnoredColour})
-        palette.push_back({c.blue, c.green, c.red});
-    return palette;
-}
-
 namespace {
 
 // Branch-free per pixel, so that the compiler vectorises the row. The
@@ -83,13 +75,13 @@ void threeStateIndices4(const uint8_t* __restrict map, const uint8_t* __restrict
 
 } // namespace
 
-void RenderThreeStateIndices(const RowBlock& block, int64_t i, bool exact, uint8_t* out)
+void RenderThreeStateIndices(const RowBlock& block, int64_t i, bool twoStates, uint8_t* out)
 {
     const uint8_t* map = block.map.row(i);
     const uint8_t* first = block.firstRow(block.y0 + i);
     const uint8_t* second = block.second.row(i);
     const bool four = block.bytesPerPixel == 4;
-    if (exact)
+    if (twoStates)
         (four ? exactIndices4 : exactIndices3)(map, block.mapWidth, out);
     else
         (four ? threeStateIndices4 : threeStateIndices3)(map, first, second, block.mapWidth, out);

@@ -29,19 +29,18 @@ struct PictureStyle {
 // (block.mapWidth * style.bytesPerPixel(block.bytesPerPixel) bytes).
 void RenderPictureRow(const RowBlock& block, int64_t i, const PictureStyle& style, uint8_t* out);
 
-// Every colour a map picture holds, for writing it with a palette.
-std::vector<PngEncoder::Colour> MapPalette();
 
 // Row i of the three-state map as indices into ThreeStatePalette(), one
 // byte a pixel, block.mapWidth bytes: the palette holds the darkest colour
-// first, so the smallest index of a square is its darkest pixel. `exact`
-// says the block was compared exactly: then a matched pixel is an equal one
-// without looking at the two images.
+// first, so the smallest index of a square is its darkest pixel. With
+// `twoStates` every matched pixel is white, without looking at the two
+// images: the plain map, or the three-state map of an exact comparison,
+// where every match is an equality.
 inline constexpr uint8_t kUnmatchedIndex = 0;
 inline constexpr uint8_t kIgnoredIndex = 1;
 inline constexpr uint8_t kToleratedIndex = 2;
 inline constexpr uint8_t kEqualIndex = 3;
-void RenderThreeStateIndices(const RowBlock& block, int64_t i, bool exact, uint8_t* out);
+void RenderThreeStateIndices(const RowBlock& block, int64_t i, bool twoStates, uint8_t* out);
 std::vector<PngEncoder::Colour> ThreeStatePalette();
 
 // The grey to lay over the first image to make the masked picture, as

@@ -137,6 +137,31 @@ TEST_F(PngCliTest, PicturesNamedPngAreWrittenAsPng)
                                                           "masked.bmp"}));
 }
 
+// A PNG map holds the same pixels as its BMP twin in either style, with
+// pixels matched through the tolerance and pixels left out by a mask.
+TEST_F(PngCliTest, PngMapsShowWhatBmpMapsShow)
+{
+    const int w = 21, h = 9;
+    std::vector<Bgr> a = GradientPixels(w, h), b = Changed(w, h);
+    b[3].b = static_cast<uint8_t>(a[3].b ^ 4); // within the tolerance below
+    const std::string first = png("a.png", w, h, ToRgba(a)), second = png("b.png", w, h, ToRgba(b));
+    std::vector<Bgr> mask(static_cast<std::size_t>(w) * h, Bgr{255, 255, 255});
+    mask[5] = mask[w + 7] = Bgr{0, 0, 0};
+    const std::string ignore = bmp("mask.bmp", w, h, mask);
+    for (const char* style : {"plain", "three-state"}) {
+        SCOPED_TRACE(style);
+        const std::vector<std::string> options = {"-s", "--method", "tolerant", "--luminance", "8", "--ignore",
+                                                  ignore, "--map-style", style, first, second};
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--map", path("map.bmp")});
+        ASSERT_EQ(RunCompare(args).status, 1);
+        args = options;
+        args.insert(args.end(), {"--map", path("map.png")});
+        ASSERT_EQ(RunCompare(args).status, 1);
+        EXPECT_EQ(DecodePicture(path("map.png")).bytes, DecodePicture(path("map.bmp")).bytes);
+    }
+}
+
 TEST_F(PngCliTest, TheMaskedPngKeepsTheFirstImagesAlpha)
 {
     std::vector<Rgba> first = RgbaGradient(6, 2);
