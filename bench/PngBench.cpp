@@ -21,8 +21,8 @@
 
 #include "BenchImages.h"
 #include "ComparisonPicture.h"
-#include "png/PngEncoder.h"
-#include "stream/PictureSource.h"
+#include "encode/PngEncoder.h"
+#include "io/PictureSource.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void BM_Png_Decode(benchmark::State& state)
     options.png.wholeInflateBytes = state.range(0) != 0 ? PngOptions{}.wholeInflateBytes : 0;
     std::vector<uint8_t> block;
     for (auto _ : state) {
-        auto source = OpenPicture(path, options);
+        auto source = OpenPicture(path, SystemFileOpener(), options);
         if (!source) {
             state.SkipWithError("cannot open the picture");
             return;

@@ -11,8 +11,9 @@
 #include <utility>
 
 #include "BenchImages.h"
-#include "engine/COrtlanDocIP.h"
+#include "doc/COrtlanDocIP.h"
 #include "render/PaneRenderers.h"
+#include "render/PaneWindow.h"
 
 namespace {
 
@@ -28,20 +29,9 @@ BenchPair& ComparedPair(benchmark::State& state)
     return pair;
 }
 
-DisplaySnapshotState SnapshotOf(const BenchPair& pair)
+PaneImages ImagesOf(const BenchPair& pair)
 {
-    DisplaySnapshotState snapshot{};
-    const ImageDesc slots[SLOT_COUNT] = {pair.map(), pair.first(), pair.second()};
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        snapshot.pixels[slot] = slots[slot].pixels;
-        snapshot.width[slot] = slots[slot].width;
-        snapshot.height[slot] = slots[slot].height;
-        snapshot.bytesPerPixel[slot] = slots[slot].bytesPerPixel;
-        snapshot.rowBytes[slot] = slots[slot].rowBytes;
-        snapshot.state[slot] = SLOT_LOADED;
-    }
-    snapshot.compared = 1;
-    return snapshot;
+    return PaneImages{pair.first(), pair.second(), pair.map()};
 }
 
 RasterTarget& SharedRaster(int width, int height)
@@ -59,10 +49,10 @@ template <class Render>
 void runRenderer(benchmark::State& state, int imagesRead, Render render)
 {
     BenchPair& pair = ComparedPair(state);
-    const DisplaySnapshotState snapshot = SnapshotOf(pair);
+    const PaneImages images = ImagesOf(pair);
     RasterTarget& target = SharedRaster(pair.width(), pair.height());
     for (auto _ : state) {
-        render(snapshot, target);
+        render(images, target);
         benchmark::ClobberMemory();
     }
     const int64_t pixels = int64_t{pair.width()} * pair.height();
@@ -72,19 +62,19 @@ void runRenderer(benchmark::State& state, int imagesRead, Render render)
 
 void BM_Render_SlotImage(benchmark::State& state)
 {
-    runRenderer(state, 1, [](const DisplaySnapshotState& s, PixelTarget& t) { RenderSlotImage(s, SLOT_FIRST, t); });
+    runRenderer(state, 1, [](const PaneImages& s, PixelTarget& t) { RenderImage(s.first, t); });
 }
 BENCHMARK(BM_Render_SlotImage)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 void BM_Render_ComparisonMap(benchmark::State& state)
 {
-    runRenderer(state, 1, [](const DisplaySnapshotState& s, PixelTarget& t) { RenderComparisonMap(s, t); });
+    runRenderer(state, 1, [](const PaneImages& s, PixelTarget& t) { RenderComparisonMap(s.map, t); });
 }
 BENCHMARK(BM_Render_ComparisonMap)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 void BM_Render_MaskedImage(benchmark::State& state)
 {
-    runRenderer(state, 2, [](const DisplaySnapshotState& s, PixelTarget& t) { RenderMaskedImage(s, t); });
+    runRenderer(state, 2, [](const PaneImages& s, PixelTarget& t) { RenderMaskedImage(s.map, s.first, t); });
 }
 BENCHMARK(BM_Render_MaskedImage)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 

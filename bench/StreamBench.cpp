@@ -22,13 +22,14 @@
 
 #include "BenchFiles.h"
 #include "PictureOutput.h"
+#include "io/BmpRowSource.h"
 #include "stream/ComparePass.h"
 
 namespace {
 
 std::optional<BmpRowSource> openSource(benchmark::State& state, const std::string& path)
 {
-    auto source = BmpRowSource::Open(path);
+    auto source = BmpRowSource::Open(path, SystemFileOpener());
     if (!source) {
         state.SkipWithError("cannot open the benchmark file");
         return std::nullopt;

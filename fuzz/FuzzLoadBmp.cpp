@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         COrtlanDoc doc(platform, &platform);
         // A small second image, so that a loaded input also sizes a map.
         {
-            MemoryFileOpener second(BmpBytes(3, 2, GradientPixels(3, 2)));
+            MemoryFileOpener second(doc, BmpBytes(3, 2, GradientPixels(3, 2)));
             FuzzCheck(doc.LoadBmpFile(SLOT_SECOND, "second.bmp") == 1, "the fixed second image did not load");
         }
-        MemoryFileOpener input(std::vector<uint8_t>(data, data + size));
+        MemoryFileOpener input(doc, std::vector<uint8_t>(data, data + size));
         for (int run = 0; run < 2; ++run) { // the second run replaces the first run's image
             const int messagesBefore = platform.messages;
             const int loaded = doc.LoadBmpFile(SLOT_FIRST, "input.bmp");

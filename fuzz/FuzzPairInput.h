@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FuzzPlatform.h"
+#include "base/ByteOrder.h"
 
 // Files that claim more pixels than this are left to the reader's own target:
 // comparing them would only page in gigabytes of zeros.
@@ -51,18 +52,13 @@ inline bool StartsAsPng(const uint8_t* data, std::size_t size)
 inline int64_t ClaimedPixels(const uint8_t* data, std::size_t size)
 {
     if (size >= 24 && StartsAsPng(data, size)) {
-        const auto be32 = [&](std::size_t at) {
-            return int64_t{data[at]} << 24 | int64_t{data[at + 1]} << 16 | int64_t{data[at + 2]} << 8 | data[at + 3];
-        };
         // Each at most 2^31 here, so that the product cannot overflow.
-        return std::min<int64_t>(be32(16), int64_t{1} << 31) * std::min<int64_t>(be32(20), int64_t{1} << 31);
+        return std::min<int64_t>(LoadBe32(data + 16), int64_t{1} << 31) *
+               std::min<int64_t>(LoadBe32(data + 20), int64_t{1} << 31);
     }
     if (size < 26)
         return 0;
-    const auto field = [&](std::size_t at) {
-        return static_cast<int32_t>(uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
-                                    uint32_t{data[at + 3]} << 24);
-    };
+    const auto field = [&](std::size_t at) { return static_cast<int32_t>(LoadLe32(data + at)); };
     return std::llabs(int64_t{field(18)}) * std::llabs(int64_t{field(22)});
 }
 

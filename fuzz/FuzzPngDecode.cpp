@@ -10,7 +10,7 @@
 
 #include "FuzzPairInput.h"
 #include "FuzzPlatform.h"
-#include "stream/PictureSource.h"
+#include "io/PictureSource.h"
 
 namespace {
 
@@ -29,11 +29,12 @@ Outcome decode(const std::string& path, int64_t budget, bool alpha)
 {
     PictureOptions options;
     options.png.wholeInflateBytes = budget;
-    auto opened = OpenPicture(path, options);
+    auto opened = OpenPicture(path, SystemFileOpener(), options);
     Outcome out;
     if (!opened) {
-        out.failure = opened.error().reason.empty() ? "refused " + std::to_string(static_cast<int>(opened.error().decode.error))
-                                                    : opened.error().reason;
+        const ReadFailure& why = opened.error();
+        out.failure = why.error >= DecodeError::PngDecoder ? ReadFailureReason(why)
+                                                           : "refused " + std::to_string(static_cast<int>(why.error));
         return out;
     }
     RowSource& source = **opened;
@@ -47,9 +48,8 @@ Outcome decode(const std::string& path, int64_t budget, bool alpha)
     for (int64_t y = 0; y < source.height(); ++y) {
         auto row = source.readRows(y, 1, block.data());
         if (!row) {
-            out.failure = source.readFailureText(row.error());
-            if (out.failure.empty())
-                out.failure = "errno " + std::to_string(row.error());
+            out.failure = row.error().error == DecodeError::ReadError ? "errno " + std::to_string(row.error().osError)
+                                                                      : ReadFailureReason(row.error());
             return out;
         }
         // Keep only so much of a tall picture: the rest is checked by its end.

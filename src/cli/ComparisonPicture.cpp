@@ -1,7 +1,7 @@
 #include "ComparisonPicture.h"
 
-#include "analysis/BitRows.h"
-#include "platform/CpuClones.h"
+#include "engine/BitRows.h"
+#include "base/CpuClones.h"
 #include "render/MapStyles.h"
 #include "render/PictureRows.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CompareOptions.h"
-#include "png/PngEncoder.h"
+#include "encode/PngEncoder.h"
 #include "stream/ComparePass.h"
 
 enum class PictureKind { Map, Masked };

@@ -10,24 +10,11 @@
 #include <optional>
 
 #include "CliText.h"
-#include "bmp/BmpReader.h"
+#include "io/BmpRowSource.h"
 #include "report/ResultReport.h"
-#include "stream/PictureSource.h"
+#include "io/PictureSource.h"
 
 namespace {
-
-// Why a file was not read, as the terminal says it after the file's name;
-// empty for a read error, which has a sentence of its own.
-std::string refusalText(const DecodeFailure& failure)
-{
-    switch (failure.error) {
-    case DecodeError::CannotOpen: return std::strerror(failure.osError);
-    case DecodeError::Folder: return "is a folder, not a file";
-    case DecodeError::NotRegularFile: return "is not a regular file";
-    case DecodeError::ReadError: return {};
-    default: return DecodeErrorMessage(failure.error);
-    }
-}
 
 // Files with the same bytes need only be decoded once. Only regular files
 // up to kSameBytesLimit are looked at: reading two large files through to
@@ -59,13 +46,6 @@ bool sameBytes(const std::string& a, const std::string& b)
         if (fd >= 0)
             ::close(fd);
     return same;
-}
-
-std::string refusal(const std::string& path, const DecodeFailure& failure)
-{
-    if (failure.error == DecodeError::ReadError)
-        return FileReadErrorText(path);
-    return path + ": " + refusalText(failure);
 }
 
 class Pair {
@@ -131,11 +111,10 @@ private:
     // The file opened, or null with `failure` saying why.
     static std::unique_ptr<RowSource> openPicture(const std::string& path, std::string& failure)
     {
-        auto source = OpenPicture(path);
+        auto source = OpenPicture(path, SystemFileOpener());
         if (source)
             return std::move(*source);
-        const PictureFailure& why = source.error();
-        failure = why.reason.empty() ? refusal(path, why.decode) : path + ": " + why.reason;
+        failure = ReadFailureText(path, source.error());
         return nullptr;
     }
 
@@ -144,9 +123,9 @@ private:
     // read as black and quietly leave their pixels out).
     bool openMask(const std::string& path)
     {
-        auto mask = BmpRowSource::Open(path);
+        auto mask = BmpRowSource::Open(path, SystemFileOpener());
         if (!mask) {
-            m_outcome.failure = refusal(path, mask.error());
+            m_outcome.failure = ReadFailureText(path, mask.error());
             return false;
         }
         if (mask->fileLength() < mask->pixelsEnd()) {
@@ -166,10 +145,7 @@ private:
                                  : failure.image == 2 ? (m_second ? m_second.get() : m_first.get())
                                                       : nullptr;
         switch (failure.kind) {
-        case PassFailure::Kind::ReadError: {
-            const std::string text = image != nullptr ? image->readFailureText(failure.osError) : std::string();
-            return text.empty() ? FileReadErrorText(path) : path + ": " + text;
-        }
+        case PassFailure::Kind::ReadError: return ReadFailureText(path, failure.read);
         case PassFailure::Kind::NoRowsOrColumns:
             return "cannot compare: " + path + " has no rows or columns (width " + std::to_string(image->width()) +
                    ", height " + std::to_string(image->height()) + ")";

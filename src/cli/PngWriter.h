@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TemporaryFile.h"
-#include "png/PngEncoder.h"
+#include "encode/PngEncoder.h"
 
 class PngFileWriter final : public PngEncoder::Sink {
 public:

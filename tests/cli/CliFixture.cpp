@@ -7,7 +7,7 @@
 #include "doc/COrtlanDoc.h"
 #include "store/DisplaySnapshot.h"
 #include "store/ImageStore.h"
-#include "stream/PictureSource.h"
+#include "io/PictureSource.h"
 
 std::vector<std::string> CliFixture::folderContents() const
 {
@@ -40,7 +40,7 @@ Picture LoadBack(const std::string& path)
 DecodedPicture DecodePicture(const std::string& path)
 {
     DecodedPicture picture;
-    auto source = OpenPicture(path);
+    auto source = OpenPicture(path, SystemFileOpener());
     EXPECT_TRUE(source) << path;
     if (!source)
         return picture;

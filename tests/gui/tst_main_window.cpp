@@ -656,7 +656,7 @@ void MainWindowTest::aboutBoxShowsIconVersionAndOk()
 void MainWindowTest::outOfMemoryBoxShowsTheArrowOverTheBusyCursor()
 {
     // The map of a 4 x 3 and a 3 x 4 image is 3 x 3: its 27 bytes cannot be had.
-    FailingAllocator failing([](int, std::size_t bytes) { return bytes == 27; });
+    FailingAllocator failing(*m_app->document(), [](int, std::size_t bytes) { return bytes == 27; });
     auto seen = std::make_shared<QList<SeenBox>>();
     collectMessageBoxes(m_scope, seen);
     dropFiles(1, {writeBmp(*m_dir, "first.bmp", 4, 3, gradient)});
@@ -688,8 +688,8 @@ void MainWindowTest::panesWhoseBuffersAreGoneTurnGrey()
         // The new first image's buffer cannot be had, or its first row
         // cannot be read: either way slot 1's buffer is gone, and no new
         // snapshot is taken.
-        FailingAllocator noMemory([readError](int index, std::size_t) { return !readError && index == 0; });
-        FaultyFileOpener badRead([readError](const std::string& kind, int index) {
+        FailingAllocator noMemory(*m_app->document(), [readError](int index, std::size_t) { return !readError && index == 0; });
+        FaultyFileOpener badRead(*m_app->document(), [readError](const std::string& kind, int index) {
             return readError && kind == "read" && index == 2;
         });
         QVERIFY(sendDrop(1, {QUrl::fromLocalFile(again)}));

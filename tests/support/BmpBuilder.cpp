@@ -7,18 +7,18 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 void put16(std::vector<uint8_t>& out, std::size_t at, uint32_t value)
 {
-    out[at] = static_cast<uint8_t>(value);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
+    StoreLe16(out.data() + at, value);
 }
 
 void put32(std::vector<uint8_t>& out, std::size_t at, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    StoreLe32(out.data() + at, value);
 }
 
 std::string makeTempFolder()

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bmp/BmpReader.h"
+#include "io/BmpReader.h"
 #include "doc/COrtlanDoc.h"
 #include "platform/SilentPlatform.h"
 #include "render/PaneRenderers.h"
@@ -10,7 +10,7 @@
 #include "report/ResultReport.h"
 #include "store/DisplaySnapshot.h"
 #include "store/ImageStore.h"
-#include "stream/PictureSource.h"
+#include "io/PictureSource.h"
 
 namespace {
 
@@ -25,6 +25,22 @@ std::string noRowsOrColumns(int image)
 }
 
 constexpr char kNoMapMemory[] = "cannot compare: no memory for the map";
+
+// What the user is shown for a file that was not read: the window's message
+// for a BMP refusal or a read error, the decoder's reason for a PNG.
+std::string failureText(const std::string& path, const ReadFailure& failure)
+{
+    if (failure.error == DecodeError::ReadError)
+        return FileReadErrorText(path);
+    if (const char* message = DecodeErrorMessage(failure.error))
+        return message;
+    switch (failure.error) {
+    case DecodeError::CannotOpen:
+    case DecodeError::Folder:
+    case DecodeError::NotRegularFile: return notOpened(path);
+    default: return ReadFailureReason(failure);
+    }
+}
 
 // The document's surroundings, keeping only the messages.
 class MessageLog final : public SilentPlatform {
@@ -107,8 +123,8 @@ PathOutcome CompareThroughDocument(const std::string& first, const std::string& 
     outcome.matched = ImageStore.matchCount;
     outcome.report = BuildResultReport(outcome.mapWidth, outcome.mapHeight, ImageStore.matchCount);
     RasterTarget map(outcome.mapWidth, outcome.mapHeight), masked(outcome.mapWidth, outcome.mapHeight);
-    RenderComparisonMap(DisplaySnapshot, map);
-    RenderMaskedImage(DisplaySnapshot, masked);
+    RenderComparisonMap(DisplaySnapshot.image(SLOT_MAP), map);
+    RenderMaskedImage(DisplaySnapshot.image(SLOT_MAP), DisplaySnapshot.image(SLOT_FIRST), masked);
     outcome.mapPicture = bgrOf(map);
     outcome.maskedPicture = bgrOf(masked);
     return outcome;
@@ -120,14 +136,9 @@ PathOutcome CompareByStreaming(const std::string& first, const std::string& seco
     PathOutcome outcome;
     std::vector<std::unique_ptr<RowSource>> sources;
     for (const std::string& path : {first, second}) {
-        auto source = OpenPicture(path);
+        auto source = OpenPicture(path, SystemFileOpener());
         if (!source) {
-            const DecodeError error = source.error().decode.error;
-            const char* text = DecodeErrorMessage(error);
-            outcome.failure = !source.error().reason.empty() ? source.error().reason
-                              : error == DecodeError::ReadError ? FileReadErrorText(path)
-                              : text != nullptr                 ? std::string(text)
-                                                                : notOpened(path);
+            outcome.failure = failureText(path, source.error());
             return outcome;
         }
         sources.push_back(std::move(*source));
@@ -144,10 +155,8 @@ PathOutcome CompareByStreaming(const std::string& first, const std::string& seco
             outcome.failure = noRowsOrColumns(f.image);
         else if (f.kind == PassFailure::Kind::NoMemory)
             outcome.failure = kNoMapMemory;
-        else if (const std::string text = sources[f.image - 1]->readFailureText(f.osError); !text.empty())
-            outcome.failure = text;
         else
-            outcome.failure = FileReadErrorText(path);
+            outcome.failure = failureText(path, f.read);
         return outcome;
     }
     outcome.mapWidth = result->mapWidth;

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 
-FailingAllocator::FailingAllocator(std::function<bool(int, std::size_t)> fails) : m_fails(std::move(fails))
+FailingAllocator::FailingAllocator(std::function<bool(int, std::size_t)> fails) : m_fails(std::move(fails)) {}
+
+FailingAllocator::FailingAllocator(COrtlanDoc& doc, std::function<bool(int, std::size_t)> fails)
+    : m_doc(&doc), m_fails(std::move(fails))
 {
-    SetPixelAllocator(this);
+    doc.SetPixelAllocator(*this);
 }
 
 FailingAllocator::~FailingAllocator()
 {
-    SetPixelAllocator(nullptr);
+    if (m_doc != nullptr)
+        m_doc->SetPixelAllocator(SystemPixelAllocator());
 }
 
 uint8_t* FailingAllocator::allocate(std::size_t bytes)
@@ -61,17 +65,21 @@ private:
 
 } // namespace
 
-FaultyFileOpener::FaultyFileOpener(std::function<bool(const std::string&, int)> f) : fails(std::move(f))
+FaultyFileOpener::FaultyFileOpener(std::function<bool(const std::string&, int)> f) : fails(std::move(f)) {}
+
+FaultyFileOpener::FaultyFileOpener(COrtlanDoc& doc, std::function<bool(const std::string&, int)> f)
+    : fails(std::move(f)), m_doc(&doc)
 {
-    SetFileOpener(this);
+    doc.SetFileOpener(*this);
 }
 
 FaultyFileOpener::~FaultyFileOpener()
 {
-    SetFileOpener(nullptr);
+    if (m_doc != nullptr)
+        m_doc->SetFileOpener(SystemFileOpener());
 }
 
-Expected<std::unique_ptr<InputFile>, OpenFailure> FaultyFileOpener::open(const std::string& path)
+Expected<std::unique_ptr<InputFile>, ReadFailure> FaultyFileOpener::open(const std::string& path)
 {
     auto inner = SystemFileOpener().open(path);
     if (!inner)
@@ -121,15 +129,22 @@ private:
 MemoryFileOpener::MemoryFileOpener(std::vector<uint8_t> bytes, int64_t claimedLength)
     : m_bytes(std::move(bytes)), m_claimedLength(claimedLength < 0 ? static_cast<int64_t>(m_bytes.size()) : claimedLength)
 {
-    SetFileOpener(this);
+}
+
+MemoryFileOpener::MemoryFileOpener(COrtlanDoc& doc, std::vector<uint8_t> bytes, int64_t claimedLength)
+    : MemoryFileOpener(std::move(bytes), claimedLength)
+{
+    m_doc = &doc;
+    doc.SetFileOpener(*this);
 }
 
 MemoryFileOpener::~MemoryFileOpener()
 {
-    SetFileOpener(nullptr);
+    if (m_doc != nullptr)
+        m_doc->SetFileOpener(SystemFileOpener());
 }
 
-Expected<std::unique_ptr<InputFile>, OpenFailure> MemoryFileOpener::open(const std::string&)
+Expected<std::unique_ptr<InputFile>, ReadFailure> MemoryFileOpener::open(const std::string&)
 {
     return std::unique_ptr<InputFile>(std::make_unique<MemoryFile>(m_bytes, m_claimedLength));
 }

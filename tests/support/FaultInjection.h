@@ -1,6 +1,7 @@
 #pragma once
-// Allocators and file openers that fail on purpose, installed for the life of
-// the object.
+// Allocators and file openers that fail on purpose. Each is handed to what
+// reads files or holds pixels; given a document, it is that document's for
+// the life of the object, and the system's is the document's again after.
 
 #include <atomic>
 #include <cstddef>
@@ -9,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bmp/InputFile.h"
+#include "doc/COrtlanDoc.h"
+#include "io/InputFile.h"
 #include "store/PixelAllocator.h"
 
 // Refuses the requests `fails(index, bytes)` picks (index counts requests from
@@ -17,6 +19,7 @@
 class FailingAllocator : public PixelAllocator {
 public:
     explicit FailingAllocator(std::function<bool(int index, std::size_t bytes)> fails);
+    FailingAllocator(COrtlanDoc& doc, std::function<bool(int index, std::size_t bytes)> fails);
     ~FailingAllocator() override;
     FailingAllocator(const FailingAllocator&) = delete;
     FailingAllocator& operator=(const FailingAllocator&) = delete;
@@ -28,6 +31,7 @@ public:
     std::size_t lastRequest() const { return m_lastRequest; }
 
 private:
+    COrtlanDoc* m_doc = nullptr;
     std::function<bool(int, std::size_t)> m_fails;
     int m_requests = 0;
     std::size_t m_lastRequest = 0;
@@ -40,16 +44,20 @@ private:
 class FaultyFileOpener : public FileOpener {
 public:
     explicit FaultyFileOpener(std::function<bool(const std::string& kind, int index)> fails);
+    FaultyFileOpener(COrtlanDoc& doc, std::function<bool(const std::string& kind, int index)> fails);
     ~FaultyFileOpener() override;
     FaultyFileOpener(const FaultyFileOpener&) = delete;
     FaultyFileOpener& operator=(const FaultyFileOpener&) = delete;
 
-    Expected<std::unique_ptr<InputFile>, OpenFailure> open(const std::string& path) override;
+    Expected<std::unique_ptr<InputFile>, ReadFailure> open(const std::string& path) override;
 
     int seeks = 0;
     std::atomic<int> reads = 0;
     int opened = 0;
     std::function<bool(const std::string&, int)> fails;
+
+private:
+    COrtlanDoc* m_doc = nullptr;
 };
 
 // Serves every path from bytes in memory, claiming `claimedLength` (default:
@@ -57,13 +65,15 @@ public:
 class MemoryFileOpener : public FileOpener {
 public:
     explicit MemoryFileOpener(std::vector<uint8_t> bytes, int64_t claimedLength = -1);
+    MemoryFileOpener(COrtlanDoc& doc, std::vector<uint8_t> bytes, int64_t claimedLength = -1);
     ~MemoryFileOpener() override;
     MemoryFileOpener(const MemoryFileOpener&) = delete;
     MemoryFileOpener& operator=(const MemoryFileOpener&) = delete;
 
-    Expected<std::unique_ptr<InputFile>, OpenFailure> open(const std::string& path) override;
+    Expected<std::unique_ptr<InputFile>, ReadFailure> open(const std::string& path) override;
 
 private:
+    COrtlanDoc* m_doc = nullptr;
     std::vector<uint8_t> m_bytes;
     int64_t m_claimedLength;
 };

@@ -7,14 +7,16 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/ByteOrder.h"
+
 #include "BmpBuilder.h"
 
 namespace {
 
 void putBe32(std::vector<uint8_t>& out, uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+    out.resize(out.size() + 4);
+    StoreBe32(out.data() + out.size() - 4, value);
 }
 
 void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data, bool badCrc)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "png/PngWholeEncoder.h"
+#include "encode/PngWholeEncoder.h"
 
 ThumbnailSize ThumbnailSizeOf(int32_t width, int32_t height)
 {

@@ -14,8 +14,8 @@
 #include <bit>
 #include <cstring>
 
-#include "analysis/BitRows.h"
-#include "platform/CpuClones.h"
+#include "engine/BitRows.h"
+#include "base/CpuClones.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "analysis/BitRows.h"
+#include "engine/BitRows.h"
 
 // A row of differences: `values` holds one per pixel; bit x % 64 of
 // nonZero[x / 64] is set exactly where values[x] is not 0, and the bits past

@@ -7,8 +7,8 @@
 
 #include "analysis/RegionFinder.h"
 
-#include "analysis/BitRows.h"
-#include "platform/CpuClones.h"
+#include "engine/BitRows.h"
+#include "base/CpuClones.h"
 
 #include <algorithm>
 #include <bit>

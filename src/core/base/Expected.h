@@ -4,6 +4,7 @@
 // caller decides for itself what to tell the user.
 
 #include <cassert>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -36,4 +37,20 @@ public:
 
 private:
     std::variant<T, E> m_state;
+};
+
+// Success, or the reason for failure, for an operation that gives nothing back.
+template <class E>
+class Expected<void, E> {
+public:
+    Expected() = default;
+    Expected(Unexpected<E> failure) : m_failure(std::move(failure.error)) {}
+
+    bool has_value() const { return !m_failure.has_value(); }
+    explicit operator bool() const { return has_value(); }
+
+    const E& error() const { assert(!has_value()); return *m_failure; }
+
+private:
+    std::optional<E> m_failure;
 };

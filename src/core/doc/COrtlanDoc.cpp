@@ -8,19 +8,9 @@
 COrtlanDoc::COrtlanDoc(Platform& platform, PaneRefresh* panes) : m_platform(platform), m_panes(panes)
 {
     // The document is constructed once, before any load: nothing to release.
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        ImageStore.state[slot] = SLOT_EMPTY;
-        ImageStore.rowBytes[slot] = 0;
-        ImageStore.bytesPerPixel[slot] = 0;
-        ImageStore.width[slot] = 0;
-        ImageStore.height[slot] = 0;
-        ImageStore.pixels[slot] = nullptr;
-        ImageStore.blockBytes[slot] = 0;
+    ResetImageStore();
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
         m_nDataSize[slot] = 0;
-    }
-    ImageStore.matchCount = 0;
-    ImageStore.luminanceThreshold = 10;
-    ImageStore.rangeThreshold = 1;
     m_bCompared = 0;
 }
 
@@ -33,7 +23,7 @@ int COrtlanDoc::AllocSlotBuffer(int slot)
 {
     if (slot < 0 || slot >= SLOT_COUNT)
         return 0;
-    if (m_nDataSize[slot] >= 0 && AllocateSlotBlock(slot, static_cast<std::size_t>(m_nDataSize[slot])))
+    if (m_nDataSize[slot] >= 0 && AllocateSlotBlock(slot, static_cast<std::size_t>(m_nDataSize[slot]), *m_allocator))
         return 1;
     ImageStore.pixels[slot] = nullptr;
     m_platform.messageBox(msg::kOutOfMemory);
@@ -43,7 +33,7 @@ int COrtlanDoc::AllocSlotBuffer(int slot)
 void COrtlanDoc::FreeSlotBuffers()
 {
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
-        ReleaseSlotBlock(slot);
+        ReleaseSlotBlock(slot, *m_allocator);
 }
 
 void COrtlanDoc::PrepareComparisonMap()
@@ -59,8 +49,8 @@ void COrtlanDoc::PrepareComparisonMap()
     ImageStore.rowBytes[SLOT_MAP] = ImageStore.bytesPerPixel[SLOT_MAP] * ImageStore.width[SLOT_MAP];
     m_nDataSize[SLOT_MAP] = ImageStore.rowBytes[SLOT_MAP] * ImageStore.height[SLOT_MAP];
 
-    ReleaseSlotBlock(SLOT_MAP);
-    if (!AllocateSlotBlock(SLOT_MAP, static_cast<std::size_t>(m_nDataSize[SLOT_MAP]))) {
+    ReleaseSlotBlock(SLOT_MAP, *m_allocator);
+    if (!AllocateSlotBlock(SLOT_MAP, static_cast<std::size_t>(m_nDataSize[SLOT_MAP]), *m_allocator)) {
         m_platform.messageBox(msg::kOutOfMemory);
         return;
     }

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "bmp/BmpHeaders.h"
-#include "bmp/BmpReader.h"
+#include "io/BmpHeaders.h"
+#include "io/BmpReader.h"
+#include "io/InputFile.h"
 #include "platform/PaneRefresh.h"
 #include "platform/Platform.h"
 #include "store/ImageStore.h"
+#include "store/PixelAllocator.h"
 
 class COrtlanDoc {
 public:
-    // Resets the image store: every slot empty, thresholds 10 and 1.
+    // Resets the image store: every slot empty, the default thresholds.
     explicit COrtlanDoc(Platform& platform, PaneRefresh* panes = nullptr);
     // Releases the slot buffers.
     ~COrtlanDoc();
@@ -28,6 +30,11 @@ public:
     Platform& platform() { return m_platform; }
     // The panes, or null when there are none to refresh.
     PaneRefresh* panes() { return m_panes; }
+
+    // Where files and pixel blocks come from: the system's unless a caller
+    // (a test) hands in its own, which must outlive its use by the document.
+    void SetFileOpener(FileOpener& opener) { m_opener = &opener; }
+    void SetPixelAllocator(PixelAllocator& allocator) { m_allocator = &allocator; }
 
     // --- image store ---
     int AllocSlotBuffer(int slot);
@@ -77,4 +84,6 @@ private:
 
     Platform& m_platform;
     PaneRefresh* m_panes;
+    FileOpener* m_opener = &SystemFileOpener();
+    PixelAllocator* m_allocator = &SystemPixelAllocator();
 };

@@ -2,7 +2,7 @@
 // settings command.
 
 #include "doc/COrtlanDoc.h"
-#include "engine/COrtlanDocIP.h"
+#include "doc/COrtlanDocIP.h"
 #include "engine/CountMatchedPixels.h"
 #include "store/DisplaySnapshot.h"
 #include "store/ImageStore.h"

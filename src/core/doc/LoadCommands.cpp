@@ -36,7 +36,7 @@ void COrtlanDoc::LoadDroppedFiles(const std::vector<std::string>& paths, int slo
 void COrtlanDoc::runAfterLoad(const std::string& path, WaitCursor& cursor)
 {
     m_platform.setTitle(path);
-    TakeSnapshot();
+    TakeSnapshot(*m_allocator);
     if (m_panes != nullptr)
         for (int pane = 1; pane <= 4; ++pane)
             m_panes->rebuildOffscreen(pane);

@@ -4,7 +4,7 @@
 
 #include "engine/CompareRows.h"
 
-#include "platform/CpuClones.h"
+#include "base/CpuClones.h"
 
 #define ORTLAN_ROW_CLONES ORTLAN_CPU_CLONES("avx2", "default")
 

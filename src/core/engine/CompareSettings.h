@@ -9,8 +9,12 @@ enum class CompareMethod {
     Neighbourhood, // tolerant, against the first image's pixel or a neighbour within the range
 };
 
+// The thresholds a comparison starts with until the user sets others.
+inline constexpr int32_t kDefaultLuminance = 10;
+inline constexpr int32_t kDefaultRange = 1;
+
 struct CompareSettings {
     CompareMethod method = CompareMethod::Exact;
-    int32_t luminance = 10; // clamped to 0..255 by the engine
-    int32_t range = 1;      // clamped to 0..1 by the engine
+    int32_t luminance = kDefaultLuminance; // clamped to 0..255 by the engine
+    int32_t range = kDefaultRange;         // clamped to 0..1 by the engine
 };

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "analysis/BitRows.h"
-#include "platform/CpuClones.h"
+#include "engine/BitRows.h"
+#include "base/CpuClones.h"
 
 namespace {
 

@@ -1,45 +1,29 @@
-// The four pane rules over a whole extent, a target row at a time.
+// The pane rules over a whole extent, a target row at a time.
 
 #include "render/PaneRenderers.h"
 
-#include "render/RenderRows.h"
-
 #include <algorithm>
-#include <cstddef>
 #include <initializer_list>
+
+#include "render/RenderRows.h"
 
 namespace {
 
-// One slot's buffer as the rules address it.
-struct Plane {
-    const uint8_t* pixels;
-    int64_t rowBytes;
-    int32_t bytesPerPixel;
-
-    const uint8_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y * rowBytes); }
-};
-
-Plane planeOf(const DisplaySnapshotState& snapshot, int slot)
-{
-    return Plane{snapshot.pixels[slot], snapshot.rowBytes[slot], snapshot.bytesPerPixel[slot]};
-}
-
-// The rows and columns a rule paints: its extent, never beyond the target.
-// An extent of 0 or less in either direction paints nothing, and so does a
-// slot whose pixels have no bytes or no buffer.
+// The rows and columns a rule paints: the extent of `sized`, never beyond
+// the target. An extent of 0 or less in either direction paints nothing, and
+// so does an image whose pixels have no bytes or no buffer.
 struct Extent {
     int width = 0;
     int height = 0;
 };
 
-Extent extentOf(const DisplaySnapshotState& snapshot, int slot, const PixelTarget& target,
-                std::initializer_list<Plane> planes)
+Extent extentOf(const ImageDesc& sized, const PixelTarget& target, std::initializer_list<ImageDesc> images)
 {
-    for (const Plane& plane : planes)
-        if (plane.pixels == nullptr || plane.bytesPerPixel < 1)
+    for (const ImageDesc& image : images)
+        if (image.pixels == nullptr || image.bytesPerPixel < 1)
             return {};
-    const int width = std::min(snapshot.width[slot], target.width());
-    const int height = std::min(snapshot.height[slot], target.height());
+    const int width = std::min(sized.width, target.width());
+    const int height = std::min(sized.height, target.height());
     if (width <= 0 || height <= 0)
         return {};
     return {width, height};
@@ -47,27 +31,23 @@ Extent extentOf(const DisplaySnapshotState& snapshot, int slot, const PixelTarge
 
 } // namespace
 
-void RenderSlotImage(const DisplaySnapshotState& snapshot, int slot, PixelTarget& target)
+void RenderImage(const ImageDesc& image, PixelTarget& target)
 {
-    const Plane image = planeOf(snapshot, slot);
-    const Extent extent = extentOf(snapshot, slot, target, {image});
+    const Extent extent = extentOf(image, target, {image});
     for (int y = 0; y < extent.height; ++y)
         render_rows::SlotRow(image.row(y), image.bytesPerPixel, 1, target.Row(y), extent.width);
 }
 
-void RenderComparisonMap(const DisplaySnapshotState& snapshot, PixelTarget& target)
+void RenderComparisonMap(const ImageDesc& map, PixelTarget& target)
 {
-    const Plane map = planeOf(snapshot, SLOT_MAP);
-    const Extent extent = extentOf(snapshot, SLOT_MAP, target, {map});
+    const Extent extent = extentOf(map, target, {map});
     for (int y = 0; y < extent.height; ++y)
         render_rows::MapRow(map.row(y), map.bytesPerPixel, 1, target.Row(y), extent.width);
 }
 
-void RenderMaskedImage(const DisplaySnapshotState& snapshot, PixelTarget& target)
+void RenderMaskedImage(const ImageDesc& map, const ImageDesc& first, PixelTarget& target)
 {
-    const Plane map = planeOf(snapshot, SLOT_MAP);
-    const Plane first = planeOf(snapshot, SLOT_FIRST);
-    const Extent extent = extentOf(snapshot, SLOT_MAP, target, {map, first});
+    const Extent extent = extentOf(map, target, {map, first});
     for (int y = 0; y < extent.height; ++y)
         render_rows::MaskedRow(map.row(y), map.bytesPerPixel, first.row(y), first.bytesPerPixel, 1, target.Row(y),
                                extent.width);

@@ -17,28 +17,21 @@ namespace {
 // Image pixels rendered at once before being repeated.
 constexpr int kBlockPixels = 256;
 
-struct Plane {
-    const uint8_t* pixels = nullptr;
-    int64_t rowBytes = 0;
-    int32_t bytesPerPixel = 0;
-
-    bool usable() const { return pixels != nullptr && bytesPerPixel >= 1; }
-    const uint8_t* at(int64_t x, int64_t y) const
-    {
-        return pixels + static_cast<std::ptrdiff_t>(y * rowBytes + x * bytesPerPixel);
-    }
-};
-
-Plane planeOf(const DisplaySnapshotState& snapshot, int slot)
+bool usable(const ImageDesc& image)
 {
-    return Plane{snapshot.pixels[slot], snapshot.rowBytes[slot], snapshot.bytesPerPixel[slot]};
+    return image.pixels != nullptr && image.bytesPerPixel >= 1;
+}
+
+const uint8_t* pixelAt(const ImageDesc& image, int64_t x, int64_t y)
+{
+    return image.row(y) + x * image.bytesPerPixel;
 }
 
 // The picture's buffers and size in image pixels.
 struct Picture {
     PanePicture kind;
-    Plane main;   // the image, or the map
-    Plane masked; // the first image under the map (MaskedImage only)
+    ImageDesc main;   // the image, or the map
+    ImageDesc masked; // the first image under the map (MaskedImage only)
     int64_t width = 0;
     int64_t height = 0;
 
@@ -49,28 +42,27 @@ struct Picture {
         switch (kind) {
         case PanePicture::FirstImage:
         case PanePicture::SecondImage:
-            render_rows::SlotRow(main.at(x, y), main.bytesPerPixel, step, dst, count);
+            render_rows::SlotRow(pixelAt(main, x, y), main.bytesPerPixel, step, dst, count);
             break;
         case PanePicture::ComparisonMap:
-            render_rows::MapRow(main.at(x, y), main.bytesPerPixel, step, dst, count);
+            render_rows::MapRow(pixelAt(main, x, y), main.bytesPerPixel, step, dst, count);
             break;
         case PanePicture::MaskedImage:
-            render_rows::MaskedRow(main.at(x, y), main.bytesPerPixel, masked.at(x, y), masked.bytesPerPixel, step,
-                                   dst, count);
+            render_rows::MaskedRow(pixelAt(main, x, y), main.bytesPerPixel, pixelAt(masked, x, y),
+                                   masked.bytesPerPixel, step, dst, count);
             break;
         }
     }
 };
 
-Picture pictureOf(const DisplaySnapshotState& snapshot, PanePicture kind)
+Picture pictureOf(const PaneImages& images, PanePicture kind)
 {
-    Picture picture{kind, planeOf(snapshot, PictureSlot(kind)), {}, 0, 0};
+    Picture picture{kind, PictureImage(images, kind), {}, 0, 0};
     if (kind == PanePicture::MaskedImage)
-        picture.masked = planeOf(snapshot, SLOT_FIRST);
-    const bool usable = picture.main.usable() && (kind != PanePicture::MaskedImage || picture.masked.usable());
-    if (usable) {
-        picture.width = std::max(0, snapshot.width[PictureSlot(kind)]);
-        picture.height = std::max(0, snapshot.height[PictureSlot(kind)]);
+        picture.masked = images.first;
+    if (usable(picture.main) && (kind != PanePicture::MaskedImage || usable(picture.masked))) {
+        picture.width = std::max(0, picture.main.width);
+        picture.height = std::max(0, picture.main.height);
     }
     return picture;
 }
@@ -118,20 +110,20 @@ void renderSpan(const Picture& picture, const PaneWindow& window, int64_t row, i
 
 } // namespace
 
-int PictureSlot(PanePicture picture)
+const ImageDesc& PictureImage(const PaneImages& images, PanePicture picture)
 {
     switch (picture) {
-    case PanePicture::FirstImage: return SLOT_FIRST;
-    case PanePicture::SecondImage: return SLOT_SECOND;
+    case PanePicture::FirstImage: return images.first;
+    case PanePicture::SecondImage: return images.second;
     case PanePicture::ComparisonMap:
-    case PanePicture::MaskedImage: return SLOT_MAP;
+    case PanePicture::MaskedImage: break;
     }
-    return SLOT_MAP;
+    return images.map;
 }
 
-void RenderPaneWindow(const DisplaySnapshotState& snapshot, const PaneWindow& window, PixelTarget& target)
+void RenderPaneWindow(const PaneImages& images, const PaneWindow& window, PixelTarget& target)
 {
-    const Picture picture = pictureOf(snapshot, window.picture);
+    const Picture picture = pictureOf(images, window.picture);
     const int width = target.width();
     const int64_t pictureWidth = window.zoom.deviceLength(picture.width);
     const int64_t pictureHeight = window.zoom.deviceLength(picture.height);

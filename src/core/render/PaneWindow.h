@@ -1,19 +1,27 @@
 #pragma once
 // The part of a pane's picture that is on screen, rendered on demand: the
 // panes keep no picture of their own, and every paint renders the exposed
-// rectangle from the snapshot's buffers at the current zoom.
+// rectangle from the images' buffers at the current zoom.
 
 #include <cstdint>
 
 #include "render/PaneZoom.h"
 #include "render/PixelTarget.h"
-#include "store/DisplaySnapshot.h"
+#include "engine/ImageDesc.h"
 
 // What a pane shows: the pictures of the four pane rules.
 enum class PanePicture { FirstImage, SecondImage, ComparisonMap, MaskedImage };
 
-// The slot whose width and height a picture has.
-int PictureSlot(PanePicture picture);
+// The images the panes' pictures are made from.
+struct PaneImages {
+    ImageDesc first;
+    ImageDesc second;
+    ImageDesc map;
+};
+
+// The image whose width and height a picture has: the map for the map's two
+// pictures.
+const ImageDesc& PictureImage(const PaneImages& images, PanePicture picture);
 
 struct PaneWindow {
     PanePicture picture = PanePicture::FirstImage;
@@ -29,5 +37,5 @@ struct PaneWindow {
 // Fills every pixel of the target: the zoomed picture where the target
 // covers it, with the rule of the picture's pane, and the background
 // elsewhere. A picture whose buffers are missing is all background. The
-// caller makes sure the snapshot's buffers are still the store's.
-void RenderPaneWindow(const DisplaySnapshotState& snapshot, const PaneWindow& window, PixelTarget& target);
+// caller makes sure the buffers are still there.
+void RenderPaneWindow(const PaneImages& images, const PaneWindow& window, PixelTarget& target);

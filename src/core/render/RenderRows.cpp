@@ -5,7 +5,7 @@
 
 #include "render/RenderRows.h"
 
-#include "platform/CpuClones.h"
+#include "base/CpuClones.h"
 #include "render/ChannelRules.h"
 #include "render/PixelTarget.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "render/PaneWindow.h"
 #include "store/ImageStore.h"
 
 struct DisplaySnapshotState {
@@ -36,5 +37,12 @@ void ClearSnapshot();
 bool SnapshotSlotIsLive(int slot);
 
 // Copies the slot descriptions (addresses, not pixels) from the store and
-// sets compared to 0. Taken after every successful load.
-void TakeSnapshot();
+// sets compared to 0. Taken after every successful load; the slots' blocks
+// are settled through `allocator`, the one they came from.
+void TakeSnapshot(PixelAllocator& allocator = SystemPixelAllocator());
+
+// The images the panes draw, as the snapshot names them.
+PaneImages SnapshotImages();
+
+// The slot whose buffer and size a pane picture has.
+int PictureSlot(PanePicture picture);

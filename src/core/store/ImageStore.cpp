@@ -1,12 +1,11 @@
 #include "store/ImageStore.h"
 
-#include "store/PixelAllocator.h"
+#include "engine/CompareSettings.h"
 
 ImageStoreState ImageStore{};
 
-bool AllocateSlotBlock(int slot, std::size_t bytes)
+bool AllocateSlotBlock(int slot, std::size_t bytes, PixelAllocator& allocator)
 {
-    PixelAllocator& allocator = CurrentPixelAllocator();
     ImageStore.pixels[slot] = allocator.allocate(bytes);
     ImageStore.blockBytes[slot] = ImageStore.pixels[slot] != nullptr ? bytes : 0;
     if (ImageStore.pixels[slot] == nullptr)
@@ -16,25 +15,32 @@ bool AllocateSlotBlock(int slot, std::size_t bytes)
     return true;
 }
 
-void SettleSlotBlock(int slot)
+void SettleSlotBlock(int slot, PixelAllocator& allocator)
 {
     if (ImageStore.pixels[slot] != nullptr)
-        CurrentPixelAllocator().settle(ImageStore.pixels[slot], ImageStore.blockBytes[slot]);
+        allocator.settle(ImageStore.pixels[slot], ImageStore.blockBytes[slot]);
 }
 
-void ReleaseSlotBlock(int slot)
+void ReleaseSlotBlock(int slot, PixelAllocator& allocator)
 {
     if (ImageStore.pixels[slot] != nullptr)
-        CurrentPixelAllocator().release(ImageStore.pixels[slot], ImageStore.blockBytes[slot]);
+        allocator.release(ImageStore.pixels[slot], ImageStore.blockBytes[slot]);
     ImageStore.pixels[slot] = nullptr;
     ImageStore.blockBytes[slot] = 0;
+}
+
+void ResetImageStore()
+{
+    ImageStore = ImageStoreState{};
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        ImageStore.state[slot] = SLOT_EMPTY;
+    ImageStore.luminanceThreshold = kDefaultLuminance;
+    ImageStore.rangeThreshold = kDefaultRange;
 }
 
 void ResetImageStoreForTest()
 {
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         ReleaseSlotBlock(slot);
-    ImageStore = ImageStoreState{};
-    ImageStore.luminanceThreshold = 10;
-    ImageStore.rangeThreshold = 1;
+    ResetImageStore();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/ImageDesc.h"
+#include "store/PixelAllocator.h"
 
 inline constexpr int SLOT_MAP = 0;
 inline constexpr int SLOT_FIRST = 1;
@@ -46,21 +47,26 @@ struct ImageStoreState {
 // The one store of the process.
 extern ImageStoreState ImageStore;
 
-// Allocates a zero-filled block of `bytes` for `slot` (the slot must have no
-// buffer). A request for 0 bytes gives a valid block. Returns false, leaving
-// pixels[slot] null, when the memory cannot be had. The map's block is made
-// present at once: every comparison writes all of it, and the first one
-// would otherwise pay for fresh memory page by page.
-bool AllocateSlotBlock(int slot, std::size_t bytes);
+// Allocates a zero-filled block of `bytes` for `slot` from `allocator` (the
+// slot must have no buffer). A request for 0 bytes gives a valid block.
+// Returns false, leaving pixels[slot] null, when the memory cannot be had.
+// The map's block is made present at once: every comparison writes all of
+// it, and the first one would otherwise pay for fresh memory page by page.
+bool AllocateSlotBlock(int slot, std::size_t bytes, PixelAllocator& allocator = SystemPixelAllocator());
 
 // The slot's block holds what its load wrote: rows a short file did not fill
 // stay zero without taking memory when they are shown.
-void SettleSlotBlock(int slot);
+void SettleSlotBlock(int slot, PixelAllocator& allocator = SystemPixelAllocator());
 
-// Gives back the slot's block, if any, and sets pixels[slot] to null.
-void ReleaseSlotBlock(int slot);
+// Gives back the slot's block, if any, and sets pixels[slot] to null. An
+// allocator of a test hands its blocks on to the system's, so a block may be
+// given back through either.
+void ReleaseSlotBlock(int slot, PixelAllocator& allocator = SystemPixelAllocator());
 
-// Gives back every block and clears the whole store to its start state
-// (thresholds 10 and 1). For tests and for process end; the document's own
-// reset does not release anything.
+// The store's start state: every slot empty with no buffer, the default
+// thresholds, no count. Releases nothing.
+void ResetImageStore();
+
+// Gives back every block, then ResetImageStore(). For tests and for process
+// end; the document's own reset does not release anything.
 void ResetImageStoreForTest();

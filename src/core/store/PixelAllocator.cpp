@@ -97,9 +97,6 @@ public:
     }
 };
 
-SystemAllocator g_system;
-PixelAllocator* g_current = &g_system;
-
 } // namespace
 
 void PixelAllocator::prefault(uint8_t*, std::size_t) {}
@@ -108,15 +105,6 @@ void PixelAllocator::settle(uint8_t*, std::size_t) {}
 
 PixelAllocator& SystemPixelAllocator()
 {
-    return g_system;
-}
-
-PixelAllocator& CurrentPixelAllocator()
-{
-    return *g_current;
-}
-
-void SetPixelAllocator(PixelAllocator* allocator)
-{
-    g_current = allocator != nullptr ? allocator : &g_system;
+    static SystemAllocator allocator;
+    return allocator;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Where the store's pixel blocks come from. The default allocator hands out
 // zero-filled memory; large blocks are mapped on huge pages, because the first
-// touch of fresh 4 KiB pages dominates the cost of big images. Tests install
-// their own allocator to make allocations fail; the hints prefault and settle
-// do nothing unless an allocator gives them a meaning.
+// touch of fresh 4 KiB pages dominates the cost of big images. Tests hand the
+// document their own allocator to make allocations fail; the hints prefault
+// and settle do nothing unless an allocator gives them a meaning.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,14 +26,6 @@ public:
     virtual void settle(uint8_t* block, std::size_t bytes);
 };
 
-// The system allocator described above.
+// The system allocator described above. An allocator of a test hands its
+// successful requests on to this one.
 PixelAllocator& SystemPixelAllocator();
-
-// The allocator the store uses now.
-PixelAllocator& CurrentPixelAllocator();
-
-// Installs `allocator` for the store's next requests and releases; null
-// restores the system allocator. An allocator installed by a test hands its
-// successful requests on to SystemPixelAllocator(), so a block may be given
-// back whichever of the two is installed at that time.
-void SetPixelAllocator(PixelAllocator* allocator);

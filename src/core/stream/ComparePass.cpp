@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "analysis/IgnoreMask.h"
+#include "stream/IgnoreMask.h"
 #include "engine/MapRows.h"
 
 namespace {
@@ -25,8 +25,14 @@ struct WorkerBuffers {
     std::vector<uint8_t> ignored;
 };
 
-// What a read that the pass's stop ended returns (no errno is negative).
-constexpr int kStopped = -1;
+// A read of the pass: the rows, or why not; no reason when the pass's stop
+// ended it.
+using PassRead = Expected<RowSpan, std::optional<ReadFailure>>;
+
+PassRead readFailed(ReadFailure failure)
+{
+    return Fail(std::optional<ReadFailure>(std::move(failure)));
+}
 
 // The read stage of a sequential source: blocks take their turn in row
 // order, and the rows a block shares with the next (the neighbourhood's
@@ -77,7 +83,7 @@ public:
             if (m_first.sequential())
                 m_firstReads.carried.resize(static_cast<std::size_t>(2 * radius * m_first.width() * m_bytesPerPixel));
         } catch (const std::bad_alloc&) {
-            return Fail(PassFailure{PassFailure::Kind::NoMemory, 0, 0});
+            return Fail(PassFailure{PassFailure::Kind::NoMemory, 0, {}});
         }
 
         for (PassObserver* observer : m_observers)
@@ -139,7 +145,7 @@ private:
         auto first = read(m_first, m_firstReads, block, rows.firstY0, rows.firstEnd - rows.firstY0,
                           buffers.first.data());
         if (!first)
-            return first.error() != kStopped && fail(PassFailure{PassFailure::Kind::ReadError, 1, first.error()});
+            return first.error() && fail(PassFailure::Read(1, *first.error()));
         rows.first = *first;
         if (&m_second == &m_first) {
             // One source on both sides (two files with the same bytes): its
@@ -148,8 +154,7 @@ private:
         } else {
             auto second = read(m_second, m_secondReads, block, rows.y0, rows.count, buffers.second.data());
             if (!second)
-                return second.error() != kStopped &&
-                       fail(PassFailure{PassFailure::Kind::ReadError, 2, second.error()});
+                return second.error() && fail(PassFailure::Read(2, *second.error()));
             rows.second = *second;
         }
         rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
@@ -181,7 +186,7 @@ private:
     {
         auto mask = m_mask->readRows(rows.y0, rows.count, buffers.mask.data());
         if (!mask)
-            return fail(PassFailure{PassFailure::Kind::ReadError, 3, mask.error()});
+            return fail(PassFailure::Read(3, mask.error()));
         rows.ignored = RowSpan{buffers.ignored.data(), rows.mapWidth};
         for (int64_t i = 0; i < rows.count; ++i)
             IgnoredFromMaskRow(mask->row(i), rows.mapWidth, m_mask->bytesPerPixel(),
@@ -193,28 +198,27 @@ private:
     // access source; for a sequential source, once the earlier blocks have
     // had theirs, the rows still carried from the last block and the rest
     // from the source, right behind them.
-    Expected<RowSpan, int> read(RowSource& source, OrderedReads& stage, int64_t block, int64_t y0, int64_t count,
-                                uint8_t* buffer)
+    PassRead read(RowSource& source, OrderedReads& stage, int64_t block, int64_t y0, int64_t count, uint8_t* buffer)
     {
         if (!source.sequential())
-            return source.readRows(y0, count, buffer);
+            return whole(source.readRows(y0, count, buffer));
         std::unique_lock lock(stage.mutex);
         stage.turnChanged.wait(lock, [&] { return stage.turn == block || m_stop.load(); });
         if (m_stop.load())
-            return Fail(kStopped);
+            return Fail(std::optional<ReadFailure>());
         const int64_t rowBytes = int64_t{source.width()} * source.bytesPerPixel();
         const int64_t carried = stage.nextRow - y0;
         if (y0 < stage.carriedY0 || carried < 0 || carried > count)
-            return Fail(EINVAL);
+            return readFailed(ReadFailure::System(DecodeError::ReadError, EINVAL));
         if (carried > 0)
             std::memcpy(buffer, stage.carried.data() + (y0 - stage.carriedY0) * rowBytes,
                         static_cast<std::size_t>(carried * rowBytes));
         if (carried < count) {
             auto rows = source.readRows(stage.nextRow, count - carried, buffer + carried * rowBytes);
             if (!rows)
-                return rows;
+                return readFailed(rows.error());
             if (rows->row0 != buffer + carried * rowBytes || rows->stride != rowBytes)
-                return Fail(EINVAL);
+                return readFailed(ReadFailure::System(DecodeError::ReadError, EINVAL));
         }
         stage.nextRow = y0 + count;
         const int64_t keep = std::min<int64_t>(count, static_cast<int64_t>(stage.carried.size()) / rowBytes);
@@ -225,6 +229,13 @@ private:
         ++stage.turn;
         stage.turnChanged.notify_all();
         return RowSpan{buffer, rowBytes};
+    }
+
+    static PassRead whole(Expected<RowSpan, ReadFailure> rows)
+    {
+        if (!rows)
+            return readFailed(rows.error());
+        return *rows;
     }
 
     // Waits for the block's turn, hands it to the observers that want row
@@ -302,11 +313,11 @@ Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& se
     for (int image : {1, 2}) {
         const RowSource& source = image == 1 ? first : second;
         if (source.width() <= 0 || source.height() <= 0)
-            return Fail(PassFailure{PassFailure::Kind::NoRowsOrColumns, image, 0});
+            return Fail(PassFailure{PassFailure::Kind::NoRowsOrColumns, image, {}});
     }
     if (ignoreMask != nullptr &&
         (ignoreMask->width() < std::min(first.width(), second.width()) ||
          ignoreMask->height() < std::min(first.height(), second.height())))
-        return Fail(PassFailure{PassFailure::Kind::MaskTooSmall, 3, 0});
+        return Fail(PassFailure{PassFailure::Kind::MaskTooSmall, 3, {}});
     return Pass(first, second, ignoreMask, options, observers).run();
 }

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "base/Expected.h"
-#include "bmp/BmpReader.h"
 #include "engine/CompareSettings.h"
-#include "stream/RowSource.h"
+#include "io/RowSource.h"
 
 // Rows [y0, y0 + count) of the compared area, with what they were decided from.
 struct RowBlock {
@@ -83,12 +82,14 @@ struct PassFailure {
     enum class Kind {
         NoRowsOrColumns, // `image` (1 or 2) has a width or height of 0
         NoMemory,        // the blocks' buffers could not be had
-        ReadError,       // reading `image` (3: the ignore mask) failed with osError
+        ReadError,       // reading `image` (3: the ignore mask) failed: `read` says why
         MaskTooSmall,    // the ignore mask is narrower or lower than the compared area
     };
     Kind kind = Kind::NoMemory;
     int image = 0;
-    int osError = 0;
+    ReadFailure read; // for ReadError
+
+    static PassFailure Read(int image, ReadFailure read) { return PassFailure{Kind::ReadError, image, std::move(read)}; }
 };
 
 struct PassResult {

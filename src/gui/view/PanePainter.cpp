@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "store/DisplaySnapshot.h"
 #include "view/OffscreenCache.h"
 
 namespace {
@@ -60,7 +61,7 @@ void PaintPaneWindow(QPainter& painter, const QRect& exposed, PanePicture pictur
     for (int y = exposed.top(); y <= exposed.bottom(); y += kStripRows) {
         strip.resize(exposed.width(), std::min(kStripRows, exposed.bottom() + 1 - y));
         window.top = int64_t{scroll.y()} + y;
-        RenderPaneWindow(DisplaySnapshot, window, strip);
+        RenderPaneWindow(SnapshotImages(), window, strip);
         painter.drawImage(QPoint(exposed.left(), y), strip.image());
     }
 }

@@ -16,7 +16,7 @@
 #include "analysis/PassAnalysis.h"
 #include "engine/CompareCores.h"
 #include "engine/CountMatchedPixels.h"
-#include "stream/RowSource.h"
+#include "io/BmpRowSource.h"
 
 namespace {
 
@@ -155,9 +155,9 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
             for (const auto& [workers, blockBytes] : {std::pair{1, 1}, std::pair{2, 700}, std::pair{3, 1 << 20}}) {
                 SCOPED_TRACE(testing::Message() << c.name << ", method " << static_cast<int>(settings.method)
                                                 << ", workers " << workers << ", block bytes " << blockBytes);
-                auto firstSource = BmpRowSource::Open(firstPath);
-                auto secondSource = BmpRowSource::Open(secondPath);
-                auto maskSource = BmpRowSource::Open(maskPath);
+                auto firstSource = BmpRowSource::Open(firstPath, SystemFileOpener());
+                auto secondSource = BmpRowSource::Open(secondPath, SystemFileOpener());
+                auto maskSource = BmpRowSource::Open(maskPath, SystemFileOpener());
                 ASSERT_TRUE(firstSource && secondSource && maskSource);
                 PassOptions options;
                 options.settings = settings;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../engine/EngineTestImage.h"
-#include "analysis/BitRows.h"
+#include "engine/BitRows.h"
 #include "analysis/RegionFinder.h"
 
 namespace {

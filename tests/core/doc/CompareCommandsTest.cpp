@@ -144,7 +144,7 @@ TEST_F(CompareCommandsTest, MapWithoutBufferIsRefusedAndNotCounted)
     EXPECT_EQ(ImageStore.matchCount, 12);
     {
         // The image loads; the new map cannot be had (the second request).
-        FailingAllocator failing([](int index, std::size_t) { return index == 1; });
+        FailingAllocator failing(*doc, [](int index, std::size_t) { return index == 1; });
         load(SLOT_SECOND, 4, 3, GradientPixels(4, 3));
     }
     EXPECT_EQ(platform.takeMessages(), std::vector<std::string>{"空きメモリ不足"});
@@ -174,8 +174,8 @@ TEST_F(CompareCommandsTest, FailedLoadAfterAComparisonKeepsTheResultButRefusesTh
         doc->OnCompareSimple();
         platform.clear();
         {
-            FailingAllocator failing([&](int, std::size_t) { return allocationFails; });
-            FaultyFileOpener faulty([&](const std::string& kind, int index) {
+            FailingAllocator failing(*doc, [&](int, std::size_t) { return allocationFails; });
+            FaultyFileOpener faulty(*doc, [&](const std::string& kind, int index) {
                 return !allocationFails && kind == "read" && index == 3;
             });
             EXPECT_EQ(doc->LoadBmpFile(SLOT_FIRST, file.path()), 0); // slot 1 is left empty

@@ -75,7 +75,7 @@ TEST_F(LoadCommandsTest, DropStopsAtTheFirstFileThatLoads)
     const std::string bmp = dir.write("good.bmp", BmpBytes(2, 2, GradientPixels(2, 2)));
     const std::string never = dir.write("never.bmp", BmpBytes(1, 1, GradientPixels(1, 1)));
 
-    FaultyFileOpener counting([](const std::string&, int) { return false; });
+    FaultyFileOpener counting(*doc, [](const std::string&, int) { return false; });
     doc->LoadDroppedFiles({text, bmp, never}, SLOT_SECOND);
     EXPECT_EQ(counting.opened, 2); // the third is never opened
     EXPECT_EQ(ImageStore.state[SLOT_SECOND], SLOT_LOADED);
@@ -111,7 +111,7 @@ TEST_F(LoadCommandsTest, FileErrorEndsTheDrop)
     TempDir dir;
     const std::string broken = dir.write("broken.bmp", BmpBytes(2, 2, GradientPixels(2, 2)));
     const std::string good = dir.write("good.bmp", BmpBytes(2, 2, GradientPixels(2, 2)));
-    FaultyFileOpener faulty([](const std::string& kind, int index) { return kind == "seek" && index == 0; });
+    FaultyFileOpener faulty(*doc, [](const std::string& kind, int index) { return kind == "seek" && index == 0; });
     doc->LoadDroppedFiles({broken, good}, SLOT_FIRST);
     EXPECT_EQ(faulty.opened, 1);
     EXPECT_EQ(platform.takeMessages(), std::vector<std::string>{"An error occurred while reading " + broken + "."});
@@ -127,7 +127,7 @@ TEST_F(LoadCommandsTest, LoadAfterFailedSlotLeavesNoDanglingPicture)
     ASSERT_EQ(doc->LoadBmpFile(SLOT_FIRST, first.path()), 1);
     ASSERT_EQ(doc->LoadBmpFile(SLOT_SECOND, second.path()), 1);
     {
-        FailingAllocator failing([](int, std::size_t) { return true; });
+        FailingAllocator failing(*doc, [](int, std::size_t) { return true; });
         EXPECT_EQ(doc->LoadBmpFile(SLOT_FIRST, first.path()), 0);
     }
     platform.clear();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EngineTestImage.h"
-#include "engine/COrtlanDocIP.h"
+#include "doc/COrtlanDocIP.h"
 #include "engine/CompareCores.h"
 #include "store/ImageStore.h"
 

@@ -6,6 +6,7 @@
 
 #include "BmpBuilder.h"
 #include "render/PaneRenderers.h"
+#include "render/PaneWindow.h"
 
 namespace {
 
@@ -23,44 +24,42 @@ constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue)
     return red | (green << 8) | (blue << 16);
 }
 
-// The buffers behind a snapshot that the test builds by hand.
+// The three images the panes are drawn from.
+enum Image { kMap, kFirst, kSecond, kImages };
+
+// The buffers behind the images, built by hand.
 class Panes {
 public:
-    Panes() : m_snapshot{} {}
-
-    // Slot `slot` holds `bytes`, laid out with the given pixel size and row
+    // Image `image` holds `bytes`, laid out with the given pixel size and row
     // stride (default: 3 bytes a pixel, no fill).
-    void set(int slot, int width, int height, std::vector<uint8_t> bytes, int bpp = 3, int rowBytes = -1)
+    void set(int image, int width, int height, std::vector<uint8_t> bytes, int bpp = 3, int rowBytes = -1)
     {
-        m_bytes[slot] = std::move(bytes);
-        m_snapshot.pixels[slot] = m_bytes[slot].data();
-        m_snapshot.width[slot] = width;
-        m_snapshot.height[slot] = height;
-        m_snapshot.bytesPerPixel[slot] = bpp;
-        m_snapshot.rowBytes[slot] = rowBytes >= 0 ? rowBytes : width * bpp;
-        m_snapshot.state[slot] = SLOT_LOADED;
+        m_bytes[image] = std::move(bytes);
+        desc(image) = ImageDesc{m_bytes[image].data(), width, height, bpp, rowBytes >= 0 ? rowBytes : width * bpp};
     }
     // A map of width x height pixels whose every byte is `value`.
     void setUniformMap(int width, int height, uint8_t value)
     {
-        set(SLOT_MAP, width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 3, value));
+        set(kMap, width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 3, value));
     }
-    const DisplaySnapshotState& snapshot() const { return m_snapshot; }
+    const PaneImages& images() const { return m_images; }
 
 private:
-    std::vector<uint8_t> m_bytes[SLOT_COUNT];
-    DisplaySnapshotState m_snapshot;
+    ImageDesc& desc(int image) { return image == kMap ? m_images.map : image == kFirst ? m_images.first : m_images.second; }
+
+    std::vector<uint8_t> m_bytes[kImages];
+    PaneImages m_images{};
 };
 
 enum class Rule { First, Second, Map, Masked };
 
-void Render(Rule rule, const DisplaySnapshotState& snapshot, PixelTarget& target)
+void Render(Rule rule, const PaneImages& images, PixelTarget& target)
 {
     switch (rule) {
-    case Rule::First: RenderSlotImage(snapshot, SLOT_FIRST, target); break;
-    case Rule::Second: RenderSlotImage(snapshot, SLOT_SECOND, target); break;
-    case Rule::Map: RenderComparisonMap(snapshot, target); break;
-    case Rule::Masked: RenderMaskedImage(snapshot, target); break;
+    case Rule::First: RenderImage(images.first, target); break;
+    case Rule::Second: RenderImage(images.second, target); break;
+    case Rule::Map: RenderComparisonMap(images.map, target); break;
+    case Rule::Masked: RenderMaskedImage(images.map, images.first, target); break;
     }
 }
 
@@ -77,10 +76,10 @@ const char* NameOf(Rule rule)
 
 // Renders into a target larger than the extent, so that a write outside the
 // extent shows, and returns the painted extent's colours.
-std::vector<uint32_t> RenderedColours(Rule rule, const DisplaySnapshotState& snapshot, int width, int height)
+std::vector<uint32_t> RenderedColours(Rule rule, const PaneImages& images, int width, int height)
 {
     RasterTarget target(width + 2, height + 2, kUntouched);
-    Render(rule, snapshot, target);
+    Render(rule, images, target);
     std::vector<uint32_t> inside;
     for (int y = 0; y < target.height(); ++y)
         for (int x = 0; x < target.width(); ++x) {
@@ -96,20 +95,20 @@ TEST(PaneRenderers, BufferBytesBecomeRedGreenBlueWithBlueHighest)
 {
     // Stored blue 16, green 32, red 48: shown as red 48, green 32, blue 16.
     Panes panes;
-    for (int slot : {SLOT_FIRST, SLOT_SECOND})
+    for (int slot : {kFirst, kSecond})
         panes.set(slot, 1, 1, {16, 32, 48});
-    panes.set(SLOT_MAP, 1, 1, {1, 1, 1});
+    panes.set(kMap, 1, 1, {1, 1, 1});
     for (Rule rule : {Rule::First, Rule::Second, Rule::Masked}) {
         SCOPED_TRACE(NameOf(rule));
-        EXPECT_EQ(RenderedColours(rule, panes.snapshot(), 1, 1), std::vector<uint32_t>{0x102030});
+        EXPECT_EQ(RenderedColours(rule, panes.images(), 1, 1), std::vector<uint32_t>{0x102030});
     }
 }
 
 TEST(PaneRenderers, TopBufferRowIsPaintedAtTheTop)
 {
     Panes panes;
-    panes.set(SLOT_FIRST, 2, 2, BufferBytes({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}));
-    EXPECT_EQ(RenderedColours(Rule::First, panes.snapshot(), 2, 2),
+    panes.set(kFirst, 2, 2, BufferBytes({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}));
+    EXPECT_EQ(RenderedColours(Rule::First, panes.images(), 2, 2),
               (std::vector<uint32_t>{Rgb(3, 2, 1), Rgb(6, 5, 4), Rgb(9, 8, 7), Rgb(12, 11, 10)}));
 }
 
@@ -118,26 +117,26 @@ TEST(PaneRenderers, AllMatchedMapIsWhiteAndShowsTheFirstImageItself)
     // First image larger than the map: pane 4 is its top-left map-sized region.
     Panes panes;
     const std::vector<Bgr> first = GradientPixels(5, 4);
-    panes.set(SLOT_FIRST, 5, 4, BufferBytes(first));
+    panes.set(kFirst, 5, 4, BufferBytes(first));
     panes.setUniformMap(3, 2, 1);
 
-    EXPECT_EQ(RenderedColours(Rule::Map, panes.snapshot(), 3, 2), std::vector<uint32_t>(6, kWhite));
+    EXPECT_EQ(RenderedColours(Rule::Map, panes.images(), 3, 2), std::vector<uint32_t>(6, kWhite));
     std::vector<uint32_t> region;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             const Bgr& p = first[static_cast<std::size_t>(y) * 5 + x];
             region.push_back(Rgb(p.r, p.g, p.b));
         }
-    EXPECT_EQ(RenderedColours(Rule::Masked, panes.snapshot(), 3, 2), region);
+    EXPECT_EQ(RenderedColours(Rule::Masked, panes.images(), 3, 2), region);
 }
 
 TEST(PaneRenderers, NoneMatchedMapIsBlackAndMaskedIsUniformGrey)
 {
     Panes panes;
-    panes.set(SLOT_FIRST, 3, 2, BufferBytes(GradientPixels(3, 2)));
+    panes.set(kFirst, 3, 2, BufferBytes(GradientPixels(3, 2)));
     panes.setUniformMap(3, 2, 0);
-    EXPECT_EQ(RenderedColours(Rule::Map, panes.snapshot(), 3, 2), std::vector<uint32_t>(6, kBlack));
-    EXPECT_EQ(RenderedColours(Rule::Masked, panes.snapshot(), 3, 2), std::vector<uint32_t>(6, kGrey));
+    EXPECT_EQ(RenderedColours(Rule::Map, panes.images(), 3, 2), std::vector<uint32_t>(6, kBlack));
+    EXPECT_EQ(RenderedColours(Rule::Masked, panes.images(), 3, 2), std::vector<uint32_t>(6, kGrey));
 }
 
 // Each map byte is tested by itself, and only the value 1 means matched.
@@ -163,10 +162,10 @@ TEST(PaneRenderers, EachMapByteDecidesItsOwnChannel)
         SCOPED_TRACE(::testing::Message() << "map bytes " << int{c.map[0]} << "," << int{c.map[1]} << ","
                                           << int{c.map[2]});
         Panes panes;
-        panes.set(SLOT_FIRST, 1, 1, {16, 32, 48});
-        panes.set(SLOT_MAP, 1, 1, {c.map[0], c.map[1], c.map[2]});
-        EXPECT_EQ(RenderedColours(Rule::Map, panes.snapshot(), 1, 1), std::vector<uint32_t>{c.mapColour});
-        EXPECT_EQ(RenderedColours(Rule::Masked, panes.snapshot(), 1, 1), std::vector<uint32_t>{c.maskedColour});
+        panes.set(kFirst, 1, 1, {16, 32, 48});
+        panes.set(kMap, 1, 1, {c.map[0], c.map[1], c.map[2]});
+        EXPECT_EQ(RenderedColours(Rule::Map, panes.images(), 1, 1), std::vector<uint32_t>{c.mapColour});
+        EXPECT_EQ(RenderedColours(Rule::Masked, panes.images(), 1, 1), std::vector<uint32_t>{c.maskedColour});
     }
 }
 
@@ -181,28 +180,28 @@ TEST(PaneRenderers, MaskedImageHasTheMapsExtentAndTheFirstImagesRows)
         for (int x = 0; x < firstWidth; ++x)
             first.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x >= mapWidth)});
     Panes panes;
-    panes.set(SLOT_FIRST, firstWidth, height, BufferBytes(first));
-    panes.set(SLOT_SECOND, mapWidth, 120, BufferBytes(GradientPixels(mapWidth, 120)));
+    panes.set(kFirst, firstWidth, height, BufferBytes(first));
+    panes.set(kSecond, mapWidth, 120, BufferBytes(GradientPixels(mapWidth, 120)));
     panes.setUniformMap(mapWidth, height, 1);
 
-    const std::vector<uint32_t> masked = RenderedColours(Rule::Masked, panes.snapshot(), mapWidth, height);
+    const std::vector<uint32_t> masked = RenderedColours(Rule::Masked, panes.images(), mapWidth, height);
     ASSERT_EQ(masked.size(), static_cast<std::size_t>(mapWidth) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < mapWidth; ++x)
             ASSERT_EQ(masked[static_cast<std::size_t>(y) * mapWidth + x], Rgb(0, y, x)) << x << "," << y;
-    EXPECT_EQ(RenderedColours(Rule::Map, panes.snapshot(), mapWidth, height).size(),
+    EXPECT_EQ(RenderedColours(Rule::Map, panes.images(), mapWidth, height).size(),
               static_cast<std::size_t>(mapWidth) * height);
 }
 
 TEST(PaneRenderers, OneByOneImageDeliversOneColourAtTheOrigin)
 {
     Panes panes;
-    panes.set(SLOT_FIRST, 1, 1, {1, 2, 3});
-    panes.set(SLOT_SECOND, 1, 1, {4, 5, 6});
+    panes.set(kFirst, 1, 1, {1, 2, 3});
+    panes.set(kSecond, 1, 1, {4, 5, 6});
     panes.setUniformMap(1, 1, 1);
     for (Rule rule : {Rule::First, Rule::Second, Rule::Map, Rule::Masked}) {
         SCOPED_TRACE(NameOf(rule));
-        EXPECT_EQ(RenderedColours(rule, panes.snapshot(), 1, 1).size(), 1u);
+        EXPECT_EQ(RenderedColours(rule, panes.images(), 1, 1).size(), 1u);
     }
 }
 
@@ -216,10 +215,10 @@ TEST(PaneRenderers, EmptyOrNegativeExtentDeliversNothing)
             SCOPED_TRACE(::testing::Message() << NameOf(rule) << " " << e.width << "x" << e.height);
             Panes panes;
             // Buffers large enough for a 3 x 3 picture, described with the extent.
-            for (int slot = 0; slot < SLOT_COUNT; ++slot)
+            for (int slot = 0; slot < kImages; ++slot)
                 panes.set(slot, e.width, e.height, std::vector<uint8_t>(27, 1), 3, 9);
             RasterTarget target(3, 3, kUntouched);
-            Render(rule, panes.snapshot(), target);
+            Render(rule, panes.images(), target);
             EXPECT_EQ(target.pixels(), std::vector<uint32_t>(9, kUntouched));
         }
     }
@@ -228,32 +227,32 @@ TEST(PaneRenderers, EmptyOrNegativeExtentDeliversNothing)
 TEST(PaneRenderers, OneBytePixelsRepeatTheirByteInEveryChannel)
 {
     Panes panes;
-    panes.set(SLOT_FIRST, 3, 1, {7, 8, 9}, 1);
-    panes.set(SLOT_MAP, 3, 1, {1, 0, 2}, 1);
-    EXPECT_EQ(RenderedColours(Rule::First, panes.snapshot(), 3, 1),
+    panes.set(kFirst, 3, 1, {7, 8, 9}, 1);
+    panes.set(kMap, 3, 1, {1, 0, 2}, 1);
+    EXPECT_EQ(RenderedColours(Rule::First, panes.images(), 3, 1),
               (std::vector<uint32_t>{Rgb(7, 7, 7), Rgb(8, 8, 8), Rgb(9, 9, 9)}));
-    EXPECT_EQ(RenderedColours(Rule::Map, panes.snapshot(), 3, 1), (std::vector<uint32_t>{kWhite, kBlack, kBlack}));
-    EXPECT_EQ(RenderedColours(Rule::Masked, panes.snapshot(), 3, 1), (std::vector<uint32_t>{Rgb(7, 7, 7), kGrey, kGrey}));
+    EXPECT_EQ(RenderedColours(Rule::Map, panes.images(), 3, 1), (std::vector<uint32_t>{kWhite, kBlack, kBlack}));
+    EXPECT_EQ(RenderedColours(Rule::Masked, panes.images(), 3, 1), (std::vector<uint32_t>{Rgb(7, 7, 7), kGrey, kGrey}));
 }
 
 // --- every path against the rules written out pixel by pixel ---
 
-// byte(s, x, y, k) as the rules define it.
-uint8_t ByteAt(const DisplaySnapshotState& s, int slot, int x, int y, int k)
+// byte(image, x, y, k) as the rules define it.
+uint8_t ByteAt(const ImageDesc& image, int x, int y, int k)
 {
-    return s.pixels[slot][static_cast<std::ptrdiff_t>(y) * s.rowBytes[slot] +
-                          static_cast<std::ptrdiff_t>(x) * s.bytesPerPixel[slot] + k];
+    return image.pixels[static_cast<std::ptrdiff_t>(y) * image.rowBytes +
+                        static_cast<std::ptrdiff_t>(x) * image.bytesPerPixel + k];
 }
 
-uint32_t ReferenceColour(Rule rule, const DisplaySnapshotState& s, int x, int y)
+uint32_t ReferenceColour(Rule rule, const PaneImages& s, int x, int y)
 {
     uint32_t ch[3] = {};
     for (int k = 0; k < 3; ++k) {
         switch (rule) {
-        case Rule::First: ch[k] = ByteAt(s, SLOT_FIRST, x, y, k); break;
-        case Rule::Second: ch[k] = ByteAt(s, SLOT_SECOND, x, y, k); break;
-        case Rule::Map: ch[k] = ByteAt(s, SLOT_MAP, x, y, k) == 1 ? 255 : 0; break;
-        case Rule::Masked: ch[k] = ByteAt(s, SLOT_MAP, x, y, k) == 1 ? ByteAt(s, SLOT_FIRST, x, y, k) : 128; break;
+        case Rule::First: ch[k] = ByteAt(s.first, x, y, k); break;
+        case Rule::Second: ch[k] = ByteAt(s.second, x, y, k); break;
+        case Rule::Map: ch[k] = ByteAt(s.map, x, y, k) == 1 ? 255 : 0; break;
+        case Rule::Masked: ch[k] = ByteAt(s.map, x, y, k) == 1 ? ByteAt(s.first, x, y, k) : 128; break;
         }
     }
     return ch[0] * 65536 + ch[1] * 256 + ch[2];
@@ -285,21 +284,21 @@ TEST_P(PaneRenderersRandom, MatchesTheRulesPixelByPixel)
     Panes panes;
     // Each slot with its own stride, wider than its rows need.
     const int firstWidth = width + 3, secondWidth = width + 1;
-    panes.set(SLOT_FIRST, firstWidth, height + 1, randomBytes(firstWidth * bpp + 5, height + 1, 256), bpp,
+    panes.set(kFirst, firstWidth, height + 1, randomBytes(firstWidth * bpp + 5, height + 1, 256), bpp,
               firstWidth * bpp + 5);
-    panes.set(SLOT_SECOND, secondWidth, height, randomBytes(secondWidth * bpp + 2, height, 256), bpp,
+    panes.set(kSecond, secondWidth, height, randomBytes(secondWidth * bpp + 2, height, 256), bpp,
               secondWidth * bpp + 2);
-    panes.set(SLOT_MAP, width, height, randomBytes(width * bpp + 1, height, 3), bpp, width * bpp + 1);
+    panes.set(kMap, width, height, randomBytes(width * bpp + 1, height, 3), bpp, width * bpp + 1);
 
     for (Rule rule : {Rule::First, Rule::Second, Rule::Map, Rule::Masked}) {
         SCOPED_TRACE(NameOf(rule));
-        const DisplaySnapshotState& s = panes.snapshot();
-        const int slot = rule == Rule::First ? SLOT_FIRST : rule == Rule::Second ? SLOT_SECOND : SLOT_MAP;
+        const PaneImages& s = panes.images();
+        const ImageDesc& extent = rule == Rule::First ? s.first : rule == Rule::Second ? s.second : s.map;
         std::vector<uint32_t> expected;
-        for (int y = 0; y < s.height[slot]; ++y)
-            for (int x = 0; x < s.width[slot]; ++x)
+        for (int y = 0; y < extent.height; ++y)
+            for (int x = 0; x < extent.width; ++x)
                 expected.push_back(ReferenceColour(rule, s, x, y));
-        EXPECT_EQ(RenderedColours(rule, s, s.width[slot], s.height[slot]), expected);
+        EXPECT_EQ(RenderedColours(rule, s, extent.width, extent.height), expected);
     }
 }
 

@@ -14,46 +14,43 @@ constexpr uint32_t kGrid = 0xFF606060u;
 // Never a colour a renderer writes, so a pixel still holding it was skipped.
 constexpr uint32_t kUntouched = 0x12345678u;
 
-// Random buffers for the three slots: the images `width` x `height` with
-// `bpp` bytes a pixel and rows `pad` bytes longer than their pixels, the map
-// `mapWidth` x `mapHeight` with bytes of 0, 1 and 2.
+// Random buffers for the three images: the first and second `width` x
+// `height` with `bpp` bytes a pixel and rows `pad` bytes longer than their
+// pixels, the map `mapWidth` x `mapHeight` with bytes of 0, 1 and 2.
 class Buffers {
 public:
-    Buffers(int width, int height, int mapWidth, int mapHeight, int bpp = 3, int pad = 0) : m_snapshot{}
+    Buffers(int width, int height, int mapWidth, int mapHeight, int bpp = 3, int pad = 0)
     {
         std::mt19937 random(7);
-        for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-            const int w = slot == SLOT_MAP ? mapWidth : width;
-            const int h = slot == SLOT_MAP ? mapHeight : height;
+        ImageDesc* images[] = {&m_images.map, &m_images.first, &m_images.second};
+        for (int i = 0; i < 3; ++i) {
+            const bool map = i == 0;
+            const int w = map ? mapWidth : width;
+            const int h = map ? mapHeight : height;
             const int rowBytes = w * bpp + pad;
-            m_bytes[slot].resize(static_cast<std::size_t>(rowBytes) * h);
-            for (uint8_t& byte : m_bytes[slot])
-                byte = static_cast<uint8_t>(slot == SLOT_MAP ? random() % 3 : random());
-            m_snapshot.pixels[slot] = m_bytes[slot].data();
-            m_snapshot.width[slot] = w;
-            m_snapshot.height[slot] = h;
-            m_snapshot.bytesPerPixel[slot] = bpp;
-            m_snapshot.rowBytes[slot] = rowBytes;
-            m_snapshot.state[slot] = SLOT_LOADED;
+            m_bytes[i].resize(static_cast<std::size_t>(rowBytes) * h);
+            for (uint8_t& byte : m_bytes[i])
+                byte = static_cast<uint8_t>(map ? random() % 3 : random());
+            *images[i] = ImageDesc{m_bytes[i].data(), w, h, bpp, rowBytes};
         }
     }
-    DisplaySnapshotState& snapshot() { return m_snapshot; }
+    PaneImages& images() { return m_images; }
 
 private:
-    std::vector<uint8_t> m_bytes[SLOT_COUNT];
-    DisplaySnapshotState m_snapshot;
+    std::vector<uint8_t> m_bytes[3];
+    PaneImages m_images{};
 };
 
 // The whole picture at 1:1, by the whole-picture renderers.
-RasterTarget FullPicture(const DisplaySnapshotState& s, PanePicture picture)
+RasterTarget FullPicture(const PaneImages& s, PanePicture picture)
 {
-    const int slot = PictureSlot(picture);
-    RasterTarget full(s.width[slot], s.height[slot]);
+    const ImageDesc& extent = PictureImage(s, picture);
+    RasterTarget full(extent.width, extent.height);
     switch (picture) {
-    case PanePicture::FirstImage: RenderSlotImage(s, SLOT_FIRST, full); break;
-    case PanePicture::SecondImage: RenderSlotImage(s, SLOT_SECOND, full); break;
-    case PanePicture::ComparisonMap: RenderComparisonMap(s, full); break;
-    case PanePicture::MaskedImage: RenderMaskedImage(s, full); break;
+    case PanePicture::FirstImage: RenderImage(s.first, full); break;
+    case PanePicture::SecondImage: RenderImage(s.second, full); break;
+    case PanePicture::ComparisonMap: RenderComparisonMap(s.map, full); break;
+    case PanePicture::MaskedImage: RenderMaskedImage(s.map, s.first, full); break;
     }
     return full;
 }
@@ -93,13 +90,13 @@ void ExpectWindows(Buffers& buffers, std::initializer_list<WindowCase> cases)
 {
     for (PanePicture picture : {PanePicture::FirstImage, PanePicture::SecondImage, PanePicture::ComparisonMap,
                                 PanePicture::MaskedImage}) {
-        const RasterTarget full = FullPicture(buffers.snapshot(), picture);
+        const RasterTarget full = FullPicture(buffers.images(), picture);
         for (const WindowCase& c : cases) {
             SCOPED_TRACE(::testing::Message() << NameOf(picture) << " zoom 2^" << c.zoomLog2 << " at (" << c.left
                                               << ", " << c.top << ") " << c.width << "x" << c.height);
             PaneWindow window{picture, PaneZoom{c.zoomLog2}, c.left, c.top, kBackground, kGrid};
             RasterTarget target(c.width, c.height, kUntouched);
-            RenderPaneWindow(buffers.snapshot(), window, target);
+            RenderPaneWindow(buffers.images(), window, target);
             int wrong = 0;
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
@@ -173,17 +170,16 @@ TEST(PaneWindow, OtherPixelSizesAndRowStridesFollowTheSameRules)
 
 TEST(PaneWindow, PictureWithoutItsBuffersIsAllBackground)
 {
-    for (int missing : {SLOT_FIRST, SLOT_MAP}) {
+    for (bool mapMissing : {false, true}) {
         Buffers buffers(8, 6, 8, 6);
-        buffers.snapshot().pixels[missing] = nullptr;
+        (mapMissing ? buffers.images().map : buffers.images().first).pixels = nullptr;
         for (PanePicture picture : {PanePicture::FirstImage, PanePicture::ComparisonMap, PanePicture::MaskedImage}) {
-            const bool uses = missing == SLOT_MAP ? picture != PanePicture::FirstImage
-                                                  : picture != PanePicture::ComparisonMap;
+            const bool uses = mapMissing ? picture != PanePicture::FirstImage : picture != PanePicture::ComparisonMap;
             if (!uses)
                 continue;
             SCOPED_TRACE(NameOf(picture));
             RasterTarget target(20, 10, kUntouched);
-            RenderPaneWindow(buffers.snapshot(), PaneWindow{picture, PaneZoom{1}, 0, 0, kBackground, kGrid}, target);
+            RenderPaneWindow(buffers.images(), PaneWindow{picture, PaneZoom{1}, 0, 0, kBackground, kGrid}, target);
             EXPECT_EQ(target.pixels(), std::vector<uint32_t>(200, kBackground));
         }
     }

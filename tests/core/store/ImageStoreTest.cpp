@@ -59,7 +59,7 @@ TEST_F(ImageStoreTest, AllocSlotBufferGivesZeroedBlocksAndRefusesBadSlots)
 
 TEST_F(ImageStoreTest, AllocSlotBufferFailureShowsTheMessage)
 {
-    FailingAllocator failing([](int, std::size_t) { return true; });
+    FailingAllocator failing(*doc, [](int, std::size_t) { return true; });
     doc->m_nDataSize[SLOT_SECOND] = 300;
     EXPECT_EQ(doc->AllocSlotBuffer(SLOT_SECOND), 0);
     EXPECT_EQ(ImageStore.pixels[SLOT_SECOND], nullptr);
@@ -71,13 +71,13 @@ TEST_F(ImageStoreTest, FreeSlotBuffersReleasesOnlyWhatIsThere)
     int released = 0;
     struct Counting : FailingAllocator {
         int* released;
-        explicit Counting(int* r) : FailingAllocator([](int, std::size_t) { return false; }), released(r) {}
+        Counting(COrtlanDoc& d, int* r) : FailingAllocator(d, [](int, std::size_t) { return false; }), released(r) {}
         void release(uint8_t* block, std::size_t bytes) override
         {
             ++*released;
             FailingAllocator::release(block, bytes);
         }
-    } counting(&released);
+    } counting(*doc, &released);
     doc->m_nDataSize[SLOT_FIRST] = 12;
     ASSERT_EQ(doc->AllocSlotBuffer(SLOT_FIRST), 1);
     ImageStore.state[SLOT_FIRST] = SLOT_LOADED;
@@ -125,7 +125,7 @@ TEST_F(ImageStoreTest, FailedMapAllocationKeepsTheStateAndLeavesTheMenu)
     fakeLoaded(SLOT_FIRST, 4, 4);
     fakeLoaded(SLOT_SECOND, 4, 4);
     {
-        FailingAllocator failing([](int, std::size_t) { return true; });
+        FailingAllocator failing(*doc, [](int, std::size_t) { return true; });
         doc->PrepareComparisonMap();
     }
     EXPECT_EQ(ImageStore.state[SLOT_MAP], SLOT_EMPTY); // never allocated before
@@ -137,7 +137,7 @@ TEST_F(ImageStoreTest, FailedMapAllocationKeepsTheStateAndLeavesTheMenu)
     platform.clear();
     fakeLoaded(SLOT_SECOND, 2, 3);
     {
-        FailingAllocator failing([](int, std::size_t) { return true; });
+        FailingAllocator failing(*doc, [](int, std::size_t) { return true; });
         doc->PrepareComparisonMap();
     }
     EXPECT_EQ(ImageStore.state[SLOT_MAP], SLOT_LOADED);

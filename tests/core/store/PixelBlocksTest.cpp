@@ -41,14 +41,14 @@ TEST_F(PixelBlocksTest, SnapshotSlotIsLiveOnlyWhileTheStoreHoldsItsBuffer)
     // Refused for memory, and abandoned by a read error: the slot's buffer is
     // gone and no new snapshot is taken.
     {
-        FailingAllocator noMemory([](int, std::size_t) { return true; });
+        FailingAllocator noMemory(*doc, [](int, std::size_t) { return true; });
         EXPECT_EQ(doc->LoadBmpFile(SLOT_FIRST, image.path()), 0);
     }
     EXPECT_FALSE(SnapshotSlotIsLive(SLOT_FIRST));
     ASSERT_EQ(doc->LoadBmpFile(SLOT_FIRST, image.path()), 1);
     EXPECT_TRUE(SnapshotSlotIsLive(SLOT_FIRST));
     {
-        FaultyFileOpener badRead([](const std::string& kind, int index) { return kind == "read" && index == 2; });
+        FaultyFileOpener badRead(*doc, [](const std::string& kind, int index) { return kind == "read" && index == 2; });
         EXPECT_EQ(doc->LoadBmpFile(SLOT_FIRST, image.path()), 0);
     }
     EXPECT_FALSE(SnapshotSlotIsLive(SLOT_FIRST));

@@ -11,7 +11,7 @@
 
 #include "BmpBuilder.h"
 #include "ComparisonPaths.h"
-#include "stream/RowSource.h"
+#include "io/BmpRowSource.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(StreamingBeyondTheWindowsLimit, PicturesOverTwoGigabytesAreRead)
     const std::string small = dir.write("small.bmp", BmpBytes(5, 4, ChangedPixels(5, 4, 4)));
     EXPECT_EQ(CompareThroughDocument(big, small, {}).failure, "空きメモリ不足");
 
-    auto source = BmpRowSource::Open(big);
+    auto source = BmpRowSource::Open(big, SystemFileOpener());
     ASSERT_TRUE(source);
     EXPECT_EQ(source->width(), 30000);
     EXPECT_EQ(source->height(), 30000);

@@ -1,0 +1,45 @@
+#include "engine/BitRows.h"
+
+#include <algorithm>
+
+#include "base/CpuClones.h"
+
+// The multiversioned routines stay inside this file: a caller elsewhere sees
+// only the plain functions below.
+namespace {
+
+ORTLAN_CPU_CLONES("avx2", "default")
+void nonZeroBits(const uint8_t* bytes, int64_t width, uint64_t* bits)
+{
+    for (int64_t x = 0; x < width; x += 64, ++bits) {
+        const int64_t count = std::min<int64_t>(64, width - x);
+        alignas(8) uint8_t flags[64];
+        uint8_t any = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            flags[i] = bytes[x + i] != 0;
+            any |= flags[i];
+        }
+        *bits = any == 0 ? 0 : PackFlags(flags, count);
+    }
+}
+
+ORTLAN_CPU_CLONES("avx2", "default")
+int64_t countBits(const uint64_t* bits, std::size_t words)
+{
+    int64_t count = 0;
+    for (std::size_t w = 0; w < words; ++w)
+        count += std::popcount(bits[w]);
+    return count;
+}
+
+} // namespace
+
+void NonZeroBits(const uint8_t* bytes, int64_t width, uint64_t* bits)
+{
+    nonZeroBits(bytes, width, bits);
+}
+
+int64_t CountBits(const uint64_t* bits, std::size_t words)
+{
+    return countBits(bits, words);
+}

@@ -1,0 +1,35 @@
+# The library keeps no state between calls: its archive defines no writable
+# variable beyond what the compiler makes (type information, virtual tables,
+# the guards of function-local statics, sanitizer bookkeeping) and the two
+# function-local statics that never change once made. Run with:
+#   cmake -DNM=<nm> -DLIBRARY=<libortlan_lib.a> -P CheckNoGlobalState.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${NM} -C ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} could not list ${LIBRARY}")
+endif()
+# The stateless system file opener, and the "C" locale the report formats in.
+set(unchanging "SystemFileOpener\\(\\)::opener" "CLocaleScope\\(\\)::cLocale")
+string(REPLACE "\n" ";" lines "${symbols}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[0-9a-f]* [BbDd] (.*)$")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  if(name MATCHES "^(typeinfo|vtable|guard variable|DW\\.ref)|__asan|__ubsan|__sancov|__odr_asan|___asan")
+    continue()
+  endif()
+  set(allowed FALSE)
+  foreach(pattern IN LISTS unchanging)
+    if(name MATCHES "${pattern}$")
+      set(allowed TRUE)
+    endif()
+  endforeach()
+  if(NOT allowed)
+    list(APPEND found "${name}")
+  endif()
+endforeach()
+if(found)
+  message(FATAL_ERROR "the library holds writable globals: ${found}; pass state in from the caller instead")
+endif()
