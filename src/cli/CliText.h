@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Version.h"
+
 namespace cli {
 
 inline constexpr char kProgramName[] = "ortlan-compare";
-inline constexpr char kVersionLine[] = "ortlan-compare 1.0\n";
+inline constexpr char kVersionLine[] = "ortlan-compare " ORTLAN_VERSION "\n";
 
 inline constexpr char kUsage[] =
     "Usage: ortlan-compare [--method exact|tolerant|neighbourhood] [--luminance N] [--range N]\n"
