@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CompareOptions.h"
+#include "options/Options.h"
 #include "png/PngEncoder.h"
 #include "stream/ComparePass.h"
 

@@ -9,25 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "CliText.h"
-#include "bmp/BmpReader.h"
 #include "report/ResultReport.h"
 #include "stream/PictureSource.h"
 
 namespace {
-
-// Why a file was not read, as the terminal says it after the file's name;
-// empty for a read error, which has a sentence of its own.
-std::string refusalText(const DecodeFailure& failure)
-{
-    switch (failure.error) {
-    case DecodeError::CannotOpen: return std::strerror(failure.osError);
-    case DecodeError::Folder: return "is a folder, not a file";
-    case DecodeError::NotRegularFile: return "is not a regular file";
-    case DecodeError::ReadError: return {};
-    default: return DecodeErrorMessage(failure.error);
-    }
-}
 
 // Files with the same bytes need only be decoded once. Only regular files
 // up to kSameBytesLimit are looked at: reading two large files through to
@@ -61,16 +46,9 @@ bool sameBytes(const std::string& a, const std::string& b)
     return same;
 }
 
-std::string refusal(const std::string& path, const DecodeFailure& failure)
-{
-    if (failure.error == DecodeError::ReadError)
-        return FileReadErrorText(path);
-    return path + ": " + refusalText(failure);
-}
-
 class Pair {
 public:
-    Pair(const CompareOptions& options, const std::string& first, const std::string& second)
+    Pair(const ComparisonOptions& options, const std::string& first, const std::string& second)
         : m_options(options)
     {
         m_outcome.first.path = first;
@@ -82,7 +60,7 @@ public:
         if (!open())
             return std::move(m_outcome);
         PassOptions pass;
-        pass.settings = CompareSettings{m_options.method, m_options.luminance, m_options.range};
+        pass.settings = m_options.settings;
         pass.workers = run.workers;
         std::vector<PassObserver*> observers = run.observers;
         if (run.observersFor)
@@ -96,7 +74,7 @@ public:
         RowSource& second = m_second ? *m_second : *m_first;
         const auto result = RunComparePass(*m_first, second, pass, observers, m_mask ? &*m_mask : nullptr);
         if (!result) {
-            m_outcome.failure = explain(result.error());
+            m_outcome.failure = explain(result.error(), second);
             return std::move(m_outcome);
         }
         m_outcome.result = *result;
@@ -129,13 +107,12 @@ private:
     }
 
     // The file opened, or null with `failure` saying why.
-    static std::unique_ptr<RowSource> openPicture(const std::string& path, std::string& failure)
+    static std::unique_ptr<RowSource> openPicture(const std::string& path, std::optional<PairFailure>& failure)
     {
         auto source = OpenPicture(path);
         if (source)
             return std::move(*source);
-        const PictureFailure& why = source.error();
-        failure = why.reason.empty() ? refusal(path, why.decode) : path + ": " + why.reason;
+        failure = FailureOfPicture(path, source.error());
         return nullptr;
     }
 
@@ -146,44 +123,39 @@ private:
     {
         auto mask = BmpRowSource::Open(path);
         if (!mask) {
-            m_outcome.failure = refusal(path, mask.error());
+            m_outcome.failure = FailureOfReader(path, mask.error());
             return false;
         }
         if (mask->fileLength() < mask->pixelsEnd()) {
-            m_outcome.failure = cli::MaskCutShortText(path, mask->pixelsEnd(), mask->fileLength());
+            PairFailure f;
+            f.kind = PairFailure::Kind::MaskCutShort;
+            f.path = path;
+            f.pixelsEnd = mask->pixelsEnd();
+            f.fileLength = mask->fileLength();
+            m_outcome.failure = f;
             return false;
         }
         m_mask = std::move(*mask);
         return true;
     }
 
-    std::string explain(const PassFailure& failure) const
+    PairFailure explain(const PassFailure& failure, const RowSource& second) const
     {
         const std::string& path = failure.image == 1   ? m_outcome.first.path
                                   : failure.image == 2 ? m_outcome.second.path
                                                        : *m_options.ignorePath;
-        const RowSource* image = failure.image == 1 ? m_first.get()
-                                 : failure.image == 2 ? (m_second ? m_second.get() : m_first.get())
-                                                      : nullptr;
-        switch (failure.kind) {
-        case PassFailure::Kind::ReadError: {
-            const std::string text = image != nullptr ? image->readFailureText(failure.osError) : std::string();
-            return text.empty() ? FileReadErrorText(path) : path + ": " + text;
+        const RowSource* image = failure.image == 1 ? m_first.get() : failure.image == 2 ? &second : nullptr;
+        PairFailure f = FailureOfPass(path, failure, image);
+        if (f.kind == PairFailure::Kind::MaskTooSmall) {
+            f.width = m_mask->width();
+            f.height = m_mask->height();
+            f.areaWidth = std::min(m_outcome.first.width, m_outcome.second.width);
+            f.areaHeight = std::min(m_outcome.first.height, m_outcome.second.height);
         }
-        case PassFailure::Kind::NoRowsOrColumns:
-            return "cannot compare: " + path + " has no rows or columns (width " + std::to_string(image->width()) +
-                   ", height " + std::to_string(image->height()) + ")";
-        case PassFailure::Kind::NoMemory:
-            return "cannot compare: there is no memory for the comparison map";
-        case PassFailure::Kind::MaskTooSmall:
-            return cli::MaskTooSmallText(path, m_mask->width(), m_mask->height(),
-                                         std::min(m_outcome.first.width, m_outcome.second.width),
-                                         std::min(m_outcome.first.height, m_outcome.second.height));
-        }
-        return {};
+        return f;
     }
 
-    const CompareOptions& m_options;
+    const ComparisonOptions& m_options;
     PairOutcome m_outcome;
     std::unique_ptr<RowSource> m_first;
     std::unique_ptr<RowSource> m_second; // null when the two files have the same bytes
@@ -192,13 +164,13 @@ private:
 
 } // namespace
 
-PairOutcome ComparePair(const CompareOptions& options, const std::string& first, const std::string& second,
+PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run)
 {
     return Pair(options, first, second).run(run);
 }
 
-bool PairPasses(const CompareOptions& options, const PassResult& result)
+bool PairPasses(const ComparisonOptions& options, const PassResult& result)
 {
     const int64_t unmatched = result.total() - result.matched;
     if (!options.maxUnmatched && !options.minRateHundredths)
@@ -209,7 +181,7 @@ bool PairPasses(const CompareOptions& options, const PassResult& result)
     return within;
 }
 
-ComparisonFacts FactsOf(const CompareOptions& options, const PairOutcome& outcome)
+ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome)
 {
     ComparisonFacts facts;
     facts.first = outcome.first;
@@ -218,9 +190,9 @@ ComparisonFacts FactsOf(const CompareOptions& options, const PairOutcome& outcom
     facts.mapHeight = outcome.result.mapHeight;
     facts.matched = outcome.result.matched;
     facts.ignored = outcome.result.ignored;
-    facts.method = options.method;
-    facts.luminance = options.luminance;
-    facts.range = options.range;
+    facts.method = options.settings.method;
+    facts.luminance = options.settings.luminance;
+    facts.range = options.settings.range;
     facts.analysis = outcome.analysis;
     return facts;
 }
