@@ -33,16 +33,18 @@ bool isFolder(const std::string& path)
 
 using Json = nlohmann::json;
 
-// Lines nested deeper than this are not ours, and are refused before the
-// parser builds them.
+// Lines whose objects and arrays nest deeper than this are not ours, and are
+// refused.
 constexpr int kMostDepth = 64;
 
 // A line parsed, or nothing when it is not one JSON value or nests too deep.
 std::optional<Json> parseLine(const std::string& text)
 {
     bool tooDeep = false;
-    const Json::parser_callback_t depthCheck = [&](int depth, Json::parse_event_t, Json&) {
-        tooDeep = tooDeep || depth > kMostDepth;
+    // The parser counts the containers around the one that opens.
+    const Json::parser_callback_t depthCheck = [&](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        tooDeep = tooDeep || (opens && depth >= kMostDepth);
         return !tooDeep;
     };
     Json line = Json::parse(text, depthCheck, false);
