@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 
 #include "options/OptionTable.h"
 #include "options/OptionValues.h"
@@ -14,16 +15,16 @@ struct Spelled {
     std::optional<std::string> value;
 };
 
-Spelled spelled(const std::string& arg)
+Spelled spelled(const std::string& arg, std::span<const OptionRow> table)
 {
     // "-j4": a short option's value right after its letter.
     if (arg.size() > 2 && arg[1] != '-' && arg[2] != '=') {
-        const OptionRow* row = FindOption(arg.substr(0, 2));
+        const OptionRow* row = FindOption(arg.substr(0, 2), table);
         if (row != nullptr && row->kind != ValueKind::None)
             return {row, arg.substr(2)};
     }
     const std::size_t equals = arg.find('=');
-    Spelled s{FindOption(arg.substr(0, equals)), std::nullopt};
+    Spelled s{FindOption(arg.substr(0, equals), table), std::nullopt};
     if (equals != std::string::npos)
         s.value = arg.substr(equals + 1);
     return s;
@@ -31,7 +32,7 @@ Spelled spelled(const std::string& arg)
 
 class Parser {
 public:
-    explicit Parser(const std::vector<std::string>& args) : m_args(args) {}
+    Parser(const std::vector<std::string>& args, std::span<const OptionRow> table) : m_args(args), m_table(table) {}
 
     CommandLine run()
     {
@@ -62,7 +63,7 @@ private:
 
     void option(const std::string& arg)
     {
-        const Spelled s = spelled(arg);
+        const Spelled s = spelled(arg, m_table);
         if (s.row == nullptr)
             return fail("unknown option " + arg);
         const OptionRow& row = *s.row;
@@ -117,13 +118,13 @@ private:
                " cannot be used together";
     }
 
-    bool given(const char* name) const { return m_given.count(FindOption(name)) != 0; }
+    bool given(const char* name) const { return m_given.count(FindOption(name, m_table)) != 0; }
 
     // The first option given that `mode` does not accept, in table order:
     // why not; empty when there is none.
     std::string refusedOption(Mode mode) const
     {
-        for (const OptionRow& row : OptionTable()) {
+        for (const OptionRow& row : m_table) {
             if (m_given.count(&row) == 0 || row.modes.has(mode))
                 continue;
             if (mode == Mode::Single)
@@ -201,6 +202,7 @@ private:
     }
 
     const std::vector<std::string>& m_args;
+    std::span<const OptionRow> m_table;
     std::size_t m_next = 0;
     std::vector<std::string> m_files;
     std::set<const OptionRow*> m_given;
@@ -217,5 +219,10 @@ private:
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
-    return Parser(args).run();
+    return ParseCommandLineWith(OptionTable(), args);
+}
+
+CommandLine ParseCommandLineWith(std::span<const OptionRow> table, const std::vector<std::string>& args)
+{
+    return Parser(args, table).run();
 }

@@ -2,11 +2,14 @@
 // The command line of ortlan-compare, parsed by the option table: what to
 // do, with the options of that mode, or why the command line is not one.
 
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "options/Options.h"
+
+struct OptionRow;
 
 struct ShowHelp {};
 struct ShowVersion {};
@@ -21,3 +24,7 @@ using CommandLine = std::variant<CommandLineError, ShowHelp, ShowVersion, Single
 // is the next argument, or follows "=" in the same one, or follows a short
 // option's letter at once ("-j4").
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The same with the options of `table` instead of OptionTable(): for the
+// tests of what the parser does with rows the table does not have yet.
+CommandLine ParseCommandLineWith(std::span<const OptionRow> table, const std::vector<std::string>& args);

@@ -242,9 +242,9 @@ std::span<const ModeRow> ModeTable()
     return kModes;
 }
 
-const OptionRow* FindOption(std::string_view name)
+const OptionRow* FindOption(std::string_view name, std::span<const OptionRow> table)
 {
-    for (const OptionRow& row : kOptions)
+    for (const OptionRow& row : table)
         if (name == row.name || (row.shortName != nullptr && name == row.shortName))
             return &row;
     return nullptr;

@@ -110,8 +110,8 @@ struct ModeRow {
 std::span<const OptionRow> OptionTable();
 std::span<const ModeRow> ModeTable();
 
-// The row of `name` (long or short), or null.
-const OptionRow* FindOption(std::string_view name);
+// The row of `name` (long or short) in `table`, or null.
+const OptionRow* FindOption(std::string_view name, std::span<const OptionRow> table = OptionTable());
 
 // The option that selects `mode`, or null for Mode::Single.
 const char* ModeOption(Mode mode);

@@ -166,6 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TooManyFolders", {"--batch", "e", "a", "x"}, kError, "too many folders (x)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A row that may be given more than once hands each value to its store in
+// turn; any other is refused the second time.
+TEST(OptionTableTest, RepeatableRowsTakeEveryValue)
+{
+    static constexpr OptionRow kRows[] = {
+        {.name = "--only",
+         .kind = ValueKind::FileName,
+         .repeatable = true,
+         .store = [](GivenOptions& o, const OptionValue& v) {
+             o.comparison.ignorePath = o.comparison.ignorePath.value_or("") + "[" + std::get<std::string>(v) + "]";
+         },
+         .valueName = "GLOB",
+         .help = "only these"},
+        {.name = "--once", .store = [](GivenOptions& o, const OptionValue&) { o.pair.json = true; }, .help = "once"},
+    };
+    const CommandLine repeated = ParseCommandLineWith(kRows, {"--only", "a*", "x", "--only=b?", "y", "--once"});
+    ASSERT_TRUE(std::holds_alternative<SingleOptions>(repeated));
+    EXPECT_EQ(std::get<SingleOptions>(repeated).comparison.ignorePath, "[a*][b?]");
+    EXPECT_TRUE(std::get<SingleOptions>(repeated).outputs.json);
+    const CommandLine twice = ParseCommandLineWith(kRows, {"--once", "x", "--once", "y"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineError>(twice));
+    EXPECT_EQ(std::get<CommandLineError>(twice).reason, "option --once given more than once");
+    const CommandLine unknown = ParseCommandLineWith(kRows, {"--json", "x", "y"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineError>(unknown));
+    EXPECT_EQ(std::get<CommandLineError>(unknown).reason, "unknown option --json");
+}
+
 // What adding a row must get right for the parser and the help to work.
 TEST(OptionTableTest, EveryRowIsWhole)
 {
