@@ -1,6 +1,9 @@
 #pragma once
-// The texts of ortlan-compare that are its own (the core's messages live in
-// the core), in one place.
+// The program's name, version line, usage and the prose of its help. Its
+// other texts live once each beside what they are about: the options' help
+// lines and value refusals in options/, the modes' rules in CommandLine.cpp,
+// a pair's failures in PairFailure.cpp, a file's in AtomicFile.cpp (the
+// core's messages live in the core).
 
 namespace cli {
 

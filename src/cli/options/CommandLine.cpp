@@ -70,7 +70,7 @@ private:
         const std::string name = row.name;
         if (row.kind == ValueKind::None && s.value)
             return fail("option " + name + " takes no value");
-        if (!row.repeatable && !m_given.insert(&row).second)
+        if (!m_given.insert(&row).second && !row.repeatable)
             return fail("option " + name + " given more than once");
         const std::optional<OptionValue> value = row.kind == ValueKind::None ? OptionValue{} : valueOf(row, s.value);
         if (value)

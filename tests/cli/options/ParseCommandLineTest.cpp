@@ -167,30 +167,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A row that may be given more than once hands each value to its store in
-// turn; any other is refused the second time.
+// turn, and the modes' rules see it; any other is refused the second time.
 TEST(OptionTableTest, RepeatableRowsTakeEveryValue)
 {
     static constexpr OptionRow kRows[] = {
         {.name = "--only",
          .kind = ValueKind::FileName,
+         .modes = Mode::Batch,
          .repeatable = true,
          .store = [](GivenOptions& o, const OptionValue& v) {
              o.comparison.ignorePath = o.comparison.ignorePath.value_or("") + "[" + std::get<std::string>(v) + "]";
          },
          .valueName = "GLOB",
          .help = "only these"},
-        {.name = "--once", .store = [](GivenOptions& o, const OptionValue&) { o.pair.json = true; }, .help = "once"},
+        {.name = "--once", .store = [](GivenOptions& o, const OptionValue&) { o.suite.quiet = true; }, .help = "once"},
+        {.name = "--batch", .effect = Effect::SelectMode, .selects = Mode::Batch, .help = "folders"},
     };
-    const CommandLine repeated = ParseCommandLineWith(kRows, {"--only", "a*", "x", "--only=b?", "y", "--once"});
-    ASSERT_TRUE(std::holds_alternative<SingleOptions>(repeated));
-    EXPECT_EQ(std::get<SingleOptions>(repeated).comparison.ignorePath, "[a*][b?]");
-    EXPECT_TRUE(std::get<SingleOptions>(repeated).outputs.json);
-    const CommandLine twice = ParseCommandLineWith(kRows, {"--once", "x", "--once", "y"});
-    ASSERT_TRUE(std::holds_alternative<CommandLineError>(twice));
-    EXPECT_EQ(std::get<CommandLineError>(twice).reason, "option --once given more than once");
-    const CommandLine unknown = ParseCommandLineWith(kRows, {"--json", "x", "y"});
-    ASSERT_TRUE(std::holds_alternative<CommandLineError>(unknown));
-    EXPECT_EQ(std::get<CommandLineError>(unknown).reason, "unknown option --json");
+    const CommandLine repeated = ParseCommandLineWith(kRows, {"--only", "a*", "x", "--only=b?", "--batch", "y", "--once"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(repeated));
+    EXPECT_EQ(std::get<BatchOptions>(repeated).comparison.ignorePath, "[a*][b?]");
+    EXPECT_TRUE(std::get<BatchOptions>(repeated).outputs.quiet);
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } refused[] = {
+        {{"--once", "x", "--once", "y"}, "option --once given more than once"},
+        {{"--only", "a", "--only", "b", "x", "y"}, "--only needs --batch"},
+        {{"--json", "x", "y"}, "unknown option --json"},
+    };
+    for (const auto& c : refused) {
+        const CommandLine parsed = ParseCommandLineWith(kRows, c.args);
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed)) << c.reason;
+        EXPECT_EQ(std::get<CommandLineError>(parsed).reason, c.reason);
+    }
 }
 
 // What adding a row must get right for the parser and the help to work.
