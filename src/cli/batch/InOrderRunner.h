@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -22,7 +22,9 @@ void RunInOrder(std::size_t count, int workers, std::size_t window, Job job, Del
 {
     using Result = std::invoke_result_t<Job&, std::size_t>;
     window = std::max<std::size_t>(window, 1);
-    std::vector<std::optional<Result>> slots(count);
+    // A pointer for each job rather than room for its result: a suite of
+    // many entries holds only a few results at a time.
+    std::vector<std::unique_ptr<Result>> slots(count);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t next = 0, delivered = 0;
@@ -36,7 +38,7 @@ void RunInOrder(std::size_t count, int workers, std::size_t window, Job job, Del
                     return;
                 index = next++;
             }
-            std::optional<Result> result(job(index));
+            auto result = std::make_unique<Result>(job(index));
             {
                 const std::lock_guard lock(mutex);
                 slots[index] = std::move(result);
@@ -48,12 +50,11 @@ void RunInOrder(std::size_t count, int workers, std::size_t window, Job job, Del
     for (int i = 0; i < std::max(workers, 1); ++i)
         threads.emplace_back(work);
     while (delivered < count) {
-        std::optional<Result> result;
+        std::unique_ptr<Result> result;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slots[delivered].has_value(); });
+            changed.wait(lock, [&] { return slots[delivered] != nullptr; });
             result = std::move(slots[delivered]);
-            slots[delivered].reset();
         }
         deliver(delivered, std::move(*result));
         {
