@@ -1,5 +1,6 @@
 #include "io/PngUnfilter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,74 +27,78 @@ void up(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length
         row[i] = static_cast<uint8_t>(row[i] + above[i]);
 }
 
-void sub(uint8_t* row, int64_t length, int bpp)
+// The scalar loops, from byte `from` on (at least `bpp`: the first pixel
+// has no left neighbour and is done by the callers).
+void sub(uint8_t* row, int64_t from, int64_t length, int bpp)
 {
-    for (int64_t i = bpp; i < length; ++i)
+    for (int64_t i = from; i < length; ++i)
         row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
 }
 
-void average(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length, int bpp)
+void average(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t from, int64_t length, int bpp)
 {
-    if (above == nullptr) {
-        for (int64_t i = bpp; i < length; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
-        return;
-    }
-    for (int64_t i = 0; i < bpp && i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + (above[i] >> 1));
-    for (int64_t i = bpp; i < length; ++i)
+    for (int64_t i = from; i < length; ++i)
         row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + above[i]) >> 1));
 }
 
-void paethRow(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length, int bpp)
+void paethRow(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t from, int64_t length, int bpp)
 {
-    for (int64_t i = 0; i < bpp && i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + above[i]); // left and upper left are 0
-    for (int64_t i = bpp; i < length; ++i)
+    for (int64_t i = from; i < length; ++i)
         row[i] = static_cast<uint8_t>(row[i] + paeth(row[i - bpp], above[i], above[i - bpp]));
 }
 
 #if defined(__SSE2__)
 // Pixels of 3 or 4 bytes, one pixel at a time in the lanes of a vector:
 // each byte depends on the same byte of the pixel before, so the work goes
-// across a pixel's bytes rather than along the row.
-template <int Bpp>
-inline __m128i loadPixel(const uint8_t* p)
+// across a pixel's bytes rather than along the row. Each step loads and
+// stores 4 bytes; for 3-byte pixels the fourth, the next pixel's first byte
+// still filtered, is written back as it was (its lane of the prediction is
+// masked to 0), and the last pixel is left to the scalar loops.
+inline __m128i load4(const uint8_t* p)
 {
-    uint32_t v = 0;
-    std::memcpy(&v, p, Bpp);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
     return _mm_cvtsi32_si128(static_cast<int>(v));
 }
 
-template <int Bpp>
-inline void storePixel(uint8_t* p, __m128i v)
+inline void store4(uint8_t* p, __m128i v)
 {
     const auto bits = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &bits, Bpp);
+    std::memcpy(p, &bits, 4);
 }
 
-template <int Bpp>
-void subPixels(uint8_t* row, int64_t length)
+inline __m128i pixelMask(int bpp)
 {
+    return _mm_cvtsi32_si128(bpp == 4 ? -1 : 0x00FFFFFF);
+}
+
+// Each returns where the scalar loop takes over.
+int64_t subPixels(uint8_t* row, int64_t length, int bpp)
+{
+    const __m128i mask = pixelMask(bpp);
     __m128i left = _mm_setzero_si128();
-    for (int64_t i = 0; i + Bpp <= length; i += Bpp) {
-        left = _mm_add_epi8(loadPixel<Bpp>(row + i), left);
-        storePixel<Bpp>(row + i, left);
+    int64_t i = 0;
+    for (; i + 4 <= length; i += bpp) {
+        left = _mm_add_epi8(load4(row + i), _mm_and_si128(left, mask));
+        store4(row + i, left);
     }
+    return i;
 }
 
-template <int Bpp>
-void averagePixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length)
+int64_t averagePixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length, int bpp)
 {
-    const __m128i one = _mm_set1_epi8(1);
+    const __m128i mask = pixelMask(bpp), one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
-    for (int64_t i = 0; i + Bpp <= length; i += Bpp) {
-        const __m128i b = loadPixel<Bpp>(above + i);
+    int64_t i = 0;
+    for (; i + 4 <= length; i += bpp) {
+        const __m128i b = load4(above + i);
         // The rounded-up average less the bit it rounded up by: (a + b) >> 1.
         const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, b), _mm_and_si128(_mm_xor_si128(left, b), one));
-        left = _mm_add_epi8(loadPixel<Bpp>(row + i), mean);
-        storePixel<Bpp>(row + i, left);
+        left = _mm_add_epi8(load4(row + i), _mm_and_si128(mean, mask));
+        store4(row + i, left);
+        left = _mm_and_si128(left, mask);
     }
+    return i;
 }
 
 inline __m128i absolute(__m128i v)
@@ -101,13 +106,13 @@ inline __m128i absolute(__m128i v)
     return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
 }
 
-template <int Bpp>
-void paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length)
+int64_t paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length, int bpp)
 {
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), mask = pixelMask(bpp);
     __m128i a = zero, c = zero; // left and upper left, a 16-bit lane a byte
-    for (int64_t i = 0; i + Bpp <= length; i += Bpp) {
-        const __m128i b = _mm_unpacklo_epi8(loadPixel<Bpp>(above + i), zero);
+    int64_t i = 0;
+    for (; i + 4 <= length; i += bpp) {
+        const __m128i b = _mm_unpacklo_epi8(_mm_and_si128(load4(above + i), mask), zero);
         const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
         const __m128i pa = absolute(bc), pb = absolute(ac), pc = absolute(_mm_add_epi16(bc, ac));
         const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
@@ -115,23 +120,28 @@ void paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64
         const __m128i useB = _mm_cmpeq_epi16(pb, least), useA = _mm_cmpeq_epi16(pa, least);
         __m128i nearest = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
         nearest = _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, nearest));
-        const __m128i x = _mm_add_epi8(loadPixel<Bpp>(row + i), _mm_packus_epi16(nearest, zero));
-        storePixel<Bpp>(row + i, x);
-        a = _mm_unpacklo_epi8(x, zero);
+        // The masked lanes of a, b and c are 0, and so is that of nearest.
+        const __m128i x = _mm_add_epi8(load4(row + i), _mm_packus_epi16(nearest, zero));
+        store4(row + i, x);
+        a = _mm_unpacklo_epi8(_mm_and_si128(x, mask), zero);
         c = b;
     }
+    return i;
 }
 
-// The filters of 3- and 4-byte pixels; false when the generic loops serve.
+// The filters of 3- and 4-byte pixels; false when the scalar loops serve.
 bool unfilterPixels(uint8_t filter, uint8_t* row, const uint8_t* above, int64_t length, int bpp)
 {
-    if ((bpp != 3 && bpp != 4) || above == nullptr || filter == 2)
+    if ((bpp != 3 && bpp != 4) || above == nullptr || length < 4)
         return false;
-    const bool four = bpp == 4;
     switch (filter) {
-    case 1: four ? subPixels<4>(row, length) : subPixels<3>(row, length); return true;
-    case 3: four ? averagePixels<4>(row, above, length) : averagePixels<3>(row, above, length); return true;
-    case 4: four ? paethPixels<4>(row, above, length) : paethPixels<3>(row, above, length); return true;
+    case 1: sub(row, std::max<int64_t>(bpp, subPixels(row, length, bpp)), length, bpp); return true;
+    case 3:
+        average(row, above, std::max<int64_t>(bpp, averagePixels(row, above, length, bpp)), length, bpp);
+        return true;
+    case 4:
+        paethRow(row, above, std::max<int64_t>(bpp, paethPixels(row, above, length, bpp)), length, bpp);
+        return true;
     default: return false;
     }
 }
@@ -150,18 +160,25 @@ bool UnfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, int64_t len
         return false;
     if (filter == 0 || (filter == 2 && above == nullptr))
         return true;
+    if (filter == 2) {
+        up(row, above, length);
+        return true;
+    }
     if (unfilterPixels(filter, row, above, length, bpp))
         return true;
-    switch (filter) {
-    case 1: sub(row, length, bpp); break;
-    case 2: up(row, above, length); break;
-    case 3: average(row, above, length, bpp); break;
-    default:
-        if (above == nullptr)
-            sub(row, length, bpp); // above and upper left are 0: Paeth picks left
-        else
-            paethRow(row, above, length, bpp);
-        break;
+    // The first pixel: no left neighbour, nor upper left.
+    const int64_t first = std::min<int64_t>(bpp, length);
+    for (int64_t i = 0; filter != 1 && above != nullptr && i < first; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + (filter == 3 ? above[i] >> 1 : above[i]));
+    if (filter == 1 || (filter == 4 && above == nullptr)) {
+        sub(row, bpp, length, bpp); // Paeth without a row above picks left
+    } else if (above == nullptr) {
+        for (int64_t i = bpp; i < length; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
+    } else if (filter == 3) {
+        average(row, above, bpp, length, bpp);
+    } else {
+        paethRow(row, above, bpp, length, bpp);
     }
     return true;
 }
