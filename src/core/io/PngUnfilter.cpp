@@ -50,10 +50,10 @@ void paethRow(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t 
 #if defined(__SSE2__)
 // Pixels of 3 or 4 bytes, one pixel at a time in the lanes of a vector:
 // each byte depends on the same byte of the pixel before, so the work goes
-// across a pixel's bytes rather than along the row. Each step loads and
-// stores 4 bytes; for 3-byte pixels the fourth, the next pixel's first byte
-// still filtered, is written back as it was (its lane of the prediction is
-// masked to 0), and the last pixel is left to the scalar loops.
+// across a pixel's bytes rather than along the row. Each step loads 4 bytes
+// and stores the pixel's own: a 3-byte pixel's fourth lane (the next pixel's
+// first byte) is never stored, and no load overlaps the store before it.
+// The last pixel is left to the scalar loops.
 inline __m128i load4(const uint8_t* p)
 {
     uint32_t v;
@@ -61,42 +61,38 @@ inline __m128i load4(const uint8_t* p)
     return _mm_cvtsi32_si128(static_cast<int>(v));
 }
 
-inline void store4(uint8_t* p, __m128i v)
+template <int Bpp>
+inline void storePixel(uint8_t* p, __m128i v)
 {
     const auto bits = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &bits, 4);
-}
-
-inline __m128i pixelMask(int bpp)
-{
-    return _mm_cvtsi32_si128(bpp == 4 ? -1 : 0x00FFFFFF);
+    std::memcpy(p, &bits, Bpp);
 }
 
 // Each returns where the scalar loop takes over.
-int64_t subPixels(uint8_t* row, int64_t length, int bpp)
+template <int Bpp>
+int64_t subPixels(uint8_t* row, int64_t length)
 {
-    const __m128i mask = pixelMask(bpp);
     __m128i left = _mm_setzero_si128();
     int64_t i = 0;
-    for (; i + 4 <= length; i += bpp) {
-        left = _mm_add_epi8(load4(row + i), _mm_and_si128(left, mask));
-        store4(row + i, left);
+    for (; i + 4 <= length; i += Bpp) {
+        left = _mm_add_epi8(load4(row + i), left);
+        storePixel<Bpp>(row + i, left);
     }
     return i;
 }
 
-int64_t averagePixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length, int bpp)
+template <int Bpp>
+int64_t averagePixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length)
 {
-    const __m128i mask = pixelMask(bpp), one = _mm_set1_epi8(1);
+    const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
     int64_t i = 0;
-    for (; i + 4 <= length; i += bpp) {
+    for (; i + 4 <= length; i += Bpp) {
         const __m128i b = load4(above + i);
         // The rounded-up average less the bit it rounded up by: (a + b) >> 1.
         const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, b), _mm_and_si128(_mm_xor_si128(left, b), one));
-        left = _mm_add_epi8(load4(row + i), _mm_and_si128(mean, mask));
-        store4(row + i, left);
-        left = _mm_and_si128(left, mask);
+        left = _mm_add_epi8(load4(row + i), mean);
+        storePixel<Bpp>(row + i, left);
     }
     return i;
 }
@@ -106,13 +102,14 @@ inline __m128i absolute(__m128i v)
     return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
 }
 
-int64_t paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length, int bpp)
+template <int Bpp>
+int64_t paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length)
 {
-    const __m128i zero = _mm_setzero_si128(), mask = pixelMask(bpp);
+    const __m128i zero = _mm_setzero_si128();
     __m128i a = zero, c = zero; // left and upper left, a 16-bit lane a byte
     int64_t i = 0;
-    for (; i + 4 <= length; i += bpp) {
-        const __m128i b = _mm_unpacklo_epi8(_mm_and_si128(load4(above + i), mask), zero);
+    for (; i + 4 <= length; i += Bpp) {
+        const __m128i b = _mm_unpacklo_epi8(load4(above + i), zero);
         const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
         const __m128i pa = absolute(bc), pb = absolute(ac), pc = absolute(_mm_add_epi16(bc, ac));
         const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
@@ -120,13 +117,23 @@ int64_t paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, in
         const __m128i useB = _mm_cmpeq_epi16(pb, least), useA = _mm_cmpeq_epi16(pa, least);
         __m128i nearest = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
         nearest = _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, nearest));
-        // The masked lanes of a, b and c are 0, and so is that of nearest.
         const __m128i x = _mm_add_epi8(load4(row + i), _mm_packus_epi16(nearest, zero));
-        store4(row + i, x);
-        a = _mm_unpacklo_epi8(_mm_and_si128(x, mask), zero);
+        storePixel<Bpp>(row + i, x);
+        a = _mm_unpacklo_epi8(x, zero);
         c = b;
     }
     return i;
+}
+
+template <int Bpp>
+bool unfilterPixels(uint8_t filter, uint8_t* row, const uint8_t* above, int64_t length)
+{
+    switch (filter) {
+    case 1: sub(row, std::max<int64_t>(Bpp, subPixels<Bpp>(row, length)), length, Bpp); return true;
+    case 3: average(row, above, std::max<int64_t>(Bpp, averagePixels<Bpp>(row, above, length)), length, Bpp); return true;
+    case 4: paethRow(row, above, std::max<int64_t>(Bpp, paethPixels<Bpp>(row, above, length)), length, Bpp); return true;
+    default: return false;
+    }
 }
 
 // The filters of 3- and 4-byte pixels; false when the scalar loops serve.
@@ -134,16 +141,7 @@ bool unfilterPixels(uint8_t filter, uint8_t* row, const uint8_t* above, int64_t 
 {
     if ((bpp != 3 && bpp != 4) || above == nullptr || length < 4)
         return false;
-    switch (filter) {
-    case 1: sub(row, std::max<int64_t>(bpp, subPixels(row, length, bpp)), length, bpp); return true;
-    case 3:
-        average(row, above, std::max<int64_t>(bpp, averagePixels(row, above, length, bpp)), length, bpp);
-        return true;
-    case 4:
-        paethRow(row, above, std::max<int64_t>(bpp, paethPixels(row, above, length, bpp)), length, bpp);
-        return true;
-    default: return false;
-    }
+    return bpp == 3 ? unfilterPixels<3>(filter, row, above, length) : unfilterPixels<4>(filter, row, above, length);
 }
 #else
 bool unfilterPixels(uint8_t, uint8_t*, const uint8_t*, int64_t, int)
