@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
 constexpr uint32_t kMaxLength = 0x7FFFFFFF;
 
 constexpr uint32_t typeOf(const char (&name)[5])
@@ -109,7 +109,7 @@ std::optional<ReadFailure> PngChunkReader::fill(std::size_t bytes)
     if (m_end - m_at >= bytes)
         return std::nullopt;
     if (m_buffer.empty())
-        m_buffer.resize(kBufferBytes);
+        m_buffer = RawBytes(kBufferBytes);
     std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_end - m_at);
     m_end -= m_at;
     m_at = 0;

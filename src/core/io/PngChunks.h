@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Expected.h"
+#include "base/RawBytes.h"
 #include "io/InputFile.h"
 #include "io/ReadFailure.h"
 
@@ -66,7 +67,7 @@ private:
     std::optional<ReadFailure> checkDataCrc();
 
     InputFile& m_file;
-    std::vector<uint8_t> m_buffer;
+    RawBytes m_buffer;
     std::size_t m_at = 0;  // the next unread byte in m_buffer
     std::size_t m_end = 0; // the end of the bytes buffered
     int64_t m_filePosition = 0; // the file position of m_buffer[m_end]

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <limits>
 
-PngInflater::PngInflater() : m_state(std::make_unique<inflate_state>())
+// The state is left uninitialised (it holds a 64 KiB window) for
+// isal_inflate_init to set up.
+PngInflater::PngInflater() : m_state(new inflate_state)
 {
     isal_inflate_init(m_state.get());
     m_state->crc_flag = ISAL_ZLIB;

@@ -26,7 +26,7 @@ PngRowRing::~PngRowRing()
 bool PngRowRing::start(bool ahead)
 {
     try {
-        m_ring.resize(static_cast<std::size_t>(m_slots * m_rowsPerSlice * m_stride));
+        m_ring = RawBytes(static_cast<std::size_t>(m_slots * m_rowsPerSlice * m_stride));
     } catch (const std::bad_alloc&) {
         return false;
     }

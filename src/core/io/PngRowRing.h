@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/RawBytes.h"
 #include "io/PngImageData.h"
 
 struct PngRingShape {
-    int64_t sliceBytes = int64_t{128} << 10; // the inflated bytes of a slice, at least one row
-    int64_t ringBytes = int64_t{1} << 20;    // of all slices together, at least two slices
+    int64_t sliceBytes = int64_t{64} << 10; // the inflated bytes of a slice, at least one row
+    int64_t ringBytes = int64_t{256} << 10;  // of all slices together, at least two slices
 };
 
 class PngRowRing {
@@ -52,7 +53,7 @@ private:
     int64_t m_rowsPerSlice = 1;
     int64_t m_slices = 0;
     int64_t m_slots = 2;
-    std::vector<uint8_t> m_ring;
+    RawBytes m_ring;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -65,7 +65,13 @@ template <int Bpp>
 inline void storePixel(uint8_t* p, __m128i v)
 {
     const auto bits = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &bits, Bpp);
+    if constexpr (Bpp == 4) {
+        std::memcpy(p, &bits, 4);
+    } else {
+        const auto low = static_cast<uint16_t>(bits);
+        std::memcpy(p, &low, 2);
+        p[2] = static_cast<uint8_t>(bits >> 16);
+    }
 }
 
 // Each returns where the scalar loop takes over.
