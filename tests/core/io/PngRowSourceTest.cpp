@@ -374,8 +374,9 @@ TEST(PngRowSource, ImageDataSplitAnywhereDecodesTheSame)
     const std::vector<Rgba> pixels = Noise(width, height);
     const PngBuild rgb = PngBuild().withLevel(1);
     const std::vector<uint8_t> expected = PngExpectedBytes(pixels, rgb, 3);
-    for (const std::size_t idatBytes : {std::size_t{1}, std::size_t{4093}, std::size_t{65536}, std::size_t{262143},
-                                        std::size_t{262145}}) {
+    // The reader's buffer holds 64 KiB.
+    for (const std::size_t idatBytes : {std::size_t{1}, std::size_t{4093}, std::size_t{65535}, std::size_t{65536},
+                                        std::size_t{65537}, std::size_t{262145}}) {
         SCOPED_TRACE("IDAT chunks of " + std::to_string(idatBytes));
         const Decoded decoded = DecodeBothWays(PngBytes(width, height, pixels, PngBuild(rgb).withIdatBytes(idatBytes)));
         ASSERT_EQ(decoded.failure, "");
