@@ -99,8 +99,10 @@ bool PngPixels::convertTable(const uint8_t* in, uint8_t* out, int64_t width) con
     const int perByte = 8 / m_depth;
     const unsigned mask = (1u << m_depth) - 1;
     for (int64_t x = 0; x < width; ++x) {
-        unsigned sample = in[x];
-        if (m_depth < 8) {
+        unsigned sample;
+        if (m_depth == 8) {
+            sample = in[x];
+        } else {
             const int shift = 8 - m_depth * (1 + static_cast<int>(x % perByte));
             sample = (in[x / perByte] >> shift) & mask;
         }
