@@ -94,7 +94,11 @@ void BM_Png_Decode(benchmark::State& state)
     }
     state.counters["MPix/s"] = benchmark::Counter(kSide * kSide / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Png_Decode)->ArgNames({"ahead", "content"})->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png_Decode)
+    ->ArgNames({"ahead", "content"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->UseRealTime() // the decoding thread works beside the reader
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Png_Encode(benchmark::State& state)
 {
