@@ -17,7 +17,7 @@ std::string PngFaultText(PngFault fault, const std::string& chunk)
     case PngFault::UnknownCritical: return "an unknown critical chunk " + chunk;
     case PngFault::NoImageData: return "no image data (IDAT) before IEND";
     case PngFault::SplitImageData: return "other chunks between the IDAT chunks";
-    case PngFault::MisplacedChunk: return "a " + chunk + " chunk where it may not be";
+    case PngFault::MisplacedChunk: return "a misplaced or malformed " + chunk + " chunk";
     case PngFault::DataTooShort:
         return "the file is too short to hold the image data of the size it claims (deflate expands at most 1032 to 1)";
     case PngFault::BadZlibHeader: return "the image data does not start with a valid zlib header";

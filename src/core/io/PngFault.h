@@ -21,7 +21,7 @@ enum class PngFault {
     UnknownCritical,     // a critical chunk this decoder does not know
     NoImageData,         // no IDAT before IEND
     SplitImageData,      // IDAT chunks with other chunks between them
-    MisplacedChunk,      // a chunk where it may not be (a second IHDR, a PLTE after the image data)
+    MisplacedChunk,      // a chunk where it may not be (a second IHDR, a PLTE after the image data), an IEND with data
     DataTooShort,        // the file cannot hold the image data its size needs
     BadZlibHeader,       // the image data does not start as a zlib stream
     BadDeflate,          // the deflate data is corrupt
