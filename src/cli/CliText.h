@@ -39,8 +39,10 @@ inline constexpr char kHelpIntro[] =
     "are refused rather than cut to 8 bits. An interlaced PNG is decoded whole (at most\n"
     "256 MiB of pixels), any other row by row. When either image has alpha, alpha is\n"
     "compared as a fourth channel, the thresholds applying to it as to the others; an\n"
-    "image without alpha has 255 there. A PNG that is corrupt or cut short, or whose\n"
-    "size cannot be decoded, is trouble (exit 2) with the decoder's reason.\n"
+    "image without alpha has 255 there. A PNG that is corrupt (a critical chunk's CRC\n"
+    "or the image data's Adler-32 wrong), cut short (no IEND chunk), or whose size\n"
+    "cannot be decoded or is more than its file can hold, is trouble (exit 2) with the\n"
+    "decoder's reason.\n"
     "\n"
     "Options (before or after the file names; '--' ends the options; a value may also\n"
     "follow '=', as in --range=0):\n";
