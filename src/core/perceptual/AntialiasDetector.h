@@ -21,7 +21,8 @@ namespace perceptual {
 // Whether pixel x of the centre row of `image` is anti-aliased, `other`
 // being the same window of the other image. `index` is the pixel's
 // y * width + x, which places the background of semi-transparent pixels.
-// Metric supplies brightnessDelta(centre, other, index).
+// Metric::Brightness(centre, index, withAlpha).delta(other) says how much
+// brighter the centre is than a neighbour.
 template <class Metric>
 bool IsAntialiased(const PixelWindow& image, const PixelWindow& other, int32_t x, int64_t index);
 

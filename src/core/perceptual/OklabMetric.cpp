@@ -16,11 +16,21 @@ double srgbToLinear(int32_t level)
     return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
 }
 
-// A cube root rounded as nearly as the machine allows: the JavaScript
-// engine's is within an ulp of the exact one, and so this is.
+// The cube root rounded to the nearest double, as the JavaScript engine's
+// nearly always is (std::cbrt may miss by an ulp): of std::cbrt's result and
+// its two neighbours, the one whose cube, taken in long double, lies nearest.
 double exactCubeRoot(double x)
 {
-    return static_cast<double>(std::cbrt(static_cast<long double>(x)));
+    const double root = std::cbrt(x);
+    const auto error = [x](double y) {
+        const long double cube = static_cast<long double>(y) * y * y;
+        return std::fabs(cube - static_cast<long double>(x));
+    };
+    double best = root;
+    for (const double y : {std::nextafter(root, -1.0), std::nextafter(root, 2.0)})
+        if (error(y) < error(best))
+            best = y;
+    return best;
 }
 
 // Ottosson's toe, which makes OKLab's lightness closer to CIELAB's.
@@ -30,14 +40,6 @@ double toe(double x)
     const double k2 = 0.03;
     const double k3 = (1 + k1) / (1 + k2);
     return 0.5 * (k3 * x - k1 + std::sqrt((k3 * x - k1) * (k3 * x - k1) + 4 * k2 * k3 * x));
-}
-
-double yiqBrightness(const Rgba& p) { return p.r * 0.29889531 + p.g * 0.58662247 + p.b * 0.11448223; }
-
-double brightnessOverWhite(const Rgba& p)
-{
-    const double y = yiqBrightness(p);
-    return p.a == 255 ? y : 255 + (y - 255) * p.a / 255;
 }
 
 } // namespace
@@ -52,15 +54,17 @@ OklabMetric::OklabMetric()
 
 double OklabMetric::linear(double level) const
 {
-    const double whole = std::floor(level);
     // A negative level only comes from a wrapped background (Background.h)
-    // and reads outside the peer's table: no number.
-    if (whole < 0)
+    // and reads outside the peer's table: no number. (Not `!(level >= 0)`:
+    // a level is never NaN.)
+    if (level < 0)
         return std::numeric_limits<double>::quiet_NaN();
-    const auto k = static_cast<std::size_t>(whole);
-    if (whole == level)
+    // Truncation is the floor here, without a call to floor().
+    const auto k = static_cast<std::size_t>(level);
+    const double fraction = level - static_cast<double>(k);
+    if (fraction == 0)
         return m_linear[k];
-    return m_linear[k] + (m_linear[k + 1] - m_linear[k]) * (level - whole);
+    return m_linear[k] + (m_linear[k + 1] - m_linear[k]) * fraction;
 }
 
 double OklabMetric::cubeRoot(double x) const
@@ -68,9 +72,8 @@ double OklabMetric::cubeRoot(double x) const
     if (!(x >= 8.0 / kRootSteps))
         return exactCubeRoot(x);
     const double position = x * kRootSteps;
-    const double whole = std::floor(position);
-    const auto k = static_cast<std::size_t>(whole);
-    return m_root[k] + (m_root[k + 1] - m_root[k]) * (position - whole);
+    const auto k = static_cast<std::size_t>(position);
+    return m_root[k] + (m_root[k + 1] - m_root[k]) * (position - static_cast<double>(k));
 }
 
 OklabMetric::Point OklabMetric::point(const Rgba& pixel, int64_t index) const
@@ -103,11 +106,6 @@ OklabDifference OklabMetric::difference(const Rgba& first, const Rgba& second, i
     const double da = 1.9779984951 * dl - 2.4285922050 * dm + 0.4505937099 * ds;
     const double db = 0.0259040371 * dl + 0.7827717662 * dm - 0.8086757660 * ds;
     return OklabDifference{std::fabs(p.lightness - q.lightness), da * da + db * db};
-}
-
-double OklabMetric::brightnessDelta(const Rgba& centre, const Rgba& other, int64_t)
-{
-    return brightnessOverWhite(centre) - brightnessOverWhite(other);
 }
 
 } // namespace perceptual

@@ -17,6 +17,7 @@
 // semi-transparent pixels taken as 255 + (Y - 255) a / 255, over white.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "perceptual/PerceptualSettings.h"
@@ -33,15 +34,32 @@ struct OklabDifference {
         const double t = ThresholdValue(step);
         return !(lightness > t || chroma > (t - lightness) * (t - lightness));
     }
+    double estimate() const { return lightness + std::sqrt(chroma); }
+};
+
+// The detector's brightness of neighbours against one centre pixel: YIQ's
+// y, over white for a pixel that is not opaque.
+class OklabBrightness {
+public:
+    OklabBrightness(const Rgba& centre, int64_t /*index*/, bool /*withAlpha*/) : m_centre(overWhite(centre)) {}
+    // How much brighter the centre is than `other` (negative when darker).
+    double delta(const Rgba& other) const { return m_centre - overWhite(other); }
+
+private:
+    static double overWhite(const Rgba& p)
+    {
+        const double y = p.r * 0.29889531 + p.g * 0.58662247 + p.b * 0.11448223;
+        return p.a == 255 ? y : 255 + (y - 255) * p.a / 255;
+    }
+    double m_centre;
 };
 
 class OklabMetric {
 public:
+    using Brightness = OklabBrightness;
     OklabMetric();
 
     OklabDifference difference(const Rgba& first, const Rgba& second, int64_t index) const;
-    // As YiqMetric's; the index does not matter over white.
-    static double brightnessDelta(const Rgba& centre, const Rgba& other, int64_t centreIndex);
 
     // Lightness and the three cube roots of one pixel, the parts its
     // differences are taken from.

@@ -11,23 +11,26 @@ namespace perceptual {
 namespace {
 
 // Calls visit(x) for each pixel of the row whose bytes differ, left to
-// right. Runs of equal pixels are skipped a block at a time.
-template <class Visit>
-void forEachDifferingPixel(const uint8_t* first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
-                           Visit visit)
+// right. Runs of equal pixels are skipped a block at a time; in a block that
+// differs, the bytes are compared in one loop the compiler vectorises.
+template <int32_t BytesPerPixel, class Visit>
+void forEachDifferingPixel(const uint8_t* first, const uint8_t* second, int32_t width, Visit visit)
 {
     constexpr int32_t kBlockPixels = 32;
+    constexpr std::size_t kBlockBytes = std::size_t{kBlockPixels} * BytesPerPixel;
     for (int32_t x0 = 0; x0 < width; x0 += kBlockPixels) {
         const int32_t pixels = std::min(kBlockPixels, width - x0);
-        const std::size_t offset = static_cast<std::size_t>(x0) * static_cast<std::size_t>(bytesPerPixel);
-        const std::size_t bytes = static_cast<std::size_t>(pixels) * static_cast<std::size_t>(bytesPerPixel);
-        if (std::memcmp(first + offset, second + offset, bytes) == 0)
+        const uint8_t* a = first + std::size_t(x0) * BytesPerPixel;
+        const uint8_t* b = second + std::size_t(x0) * BytesPerPixel;
+        if (pixels == kBlockPixels && std::memcmp(a, b, kBlockBytes) == 0)
             continue;
-        for (int32_t x = x0; x < x0 + pixels; ++x) {
-            const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(bytesPerPixel);
-            if (std::memcmp(first + at, second + at, static_cast<std::size_t>(bytesPerPixel)) != 0)
-                visit(x);
-        }
+        uint8_t differs[kBlockPixels] = {};
+        for (int32_t i = 0; i < pixels; ++i)
+            for (int32_t k = 0; k < BytesPerPixel; ++k)
+                differs[i] |= a[i * BytesPerPixel + k] != b[i * BytesPerPixel + k];
+        for (int32_t i = 0; i < pixels; ++i)
+            if (differs[i] != 0)
+                visit(x0 + i);
     }
 }
 
@@ -38,7 +41,7 @@ void compareRow(const Metric& metric, const Settings& settings, const PixelWindo
     const int32_t width = first.width;
     std::memset(outcomes, static_cast<int>(Outcome::Equal), static_cast<std::size_t>(width));
     const int64_t rowIndex = y * width;
-    forEachDifferingPixel(first.row(0), second.row(0), width, first.bytesPerPixel, [&](int32_t x) {
+    const auto decide = [&](int32_t x) {
         const int64_t index = rowIndex + x;
         const int32_t step = FirstPassingStep(metric.difference(first.rgba(x, 0), second.rgba(x, 0), index));
         // The detector is asked at every step where the pixel differs, so
@@ -59,7 +62,11 @@ void compareRow(const Metric& metric, const Settings& settings, const PixelWindo
             ++counts.unmatched;
         }
         outcomes[x] = outcome;
-    });
+    };
+    if (first.bytesPerPixel == 4)
+        forEachDifferingPixel<4>(first.row(0), second.row(0), width, decide);
+    else
+        forEachDifferingPixel<3>(first.row(0), second.row(0), width, decide);
 }
 
 std::variant<OklabMetric, YiqMetric> metricOf(const Settings& settings)
