@@ -1,9 +1,5 @@
 #include "BmpWriter.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -48,61 +44,40 @@ BmpFileWriter::BmpFileWriter(std::string path, int32_t width, int32_t height)
     : m_path(std::move(path)), m_height(height), m_lineBytes((int64_t{width} * 3 + 3) / 4 * 4)
 {
     if (width <= 0 || height <= 0) {
-        m_error = "cannot write " + m_path + ": the picture has no pixels";
+        m_refusal = CannotWriteText(m_path, "the picture has no pixels");
         return;
     }
     const int64_t imageBytes = m_lineBytes * height;
     if (kHeaderBytes + imageBytes > std::numeric_limits<uint32_t>::max()) {
-        m_error = "cannot write " + m_path + ": the picture is too large for a BMP file";
+        m_refusal = CannotWriteText(m_path, "the picture is too large for a BMP file");
         return;
     }
-    m_file = std::make_unique<TemporaryFile>(m_path);
-    if (m_file->fd() < 0) {
-        fail("create a file in the folder of", m_file->openError());
-        return;
-    }
+    m_file = std::make_unique<AtomicFile>(m_path);
     // The file gets its whole size at once: rows may then be written in any
     // order, and the fill bytes at their ends read as zero.
     const std::vector<uint8_t> header = headerBytes(width, height, imageBytes);
-    if (::ftruncate(m_file->fd(), static_cast<off_t>(kHeaderBytes + imageBytes)) != 0)
-        fail("write", errno);
-    else if (const int error = WriteAt(m_file->fd(), header.data(), kHeaderBytes, 0); error != 0)
-        fail("write", error);
+    m_file->resize(kHeaderBytes + imageBytes);
+    m_file->writeAt(header.data(), kHeaderBytes, 0);
 }
 
 BmpFileWriter::~BmpFileWriter() = default;
 
-void BmpFileWriter::fail(const std::string& what, int error)
-{
-    std::lock_guard lock(m_errorMutex);
-    if (m_error.empty())
-        m_error = "cannot " + what + " " + m_path + ": " + std::strerror(error);
-}
-
 std::string BmpFileWriter::error() const
 {
-    std::lock_guard lock(m_errorMutex);
-    return m_error;
+    return m_file ? m_file->error() : m_refusal;
 }
 
 void BmpFileWriter::writeLines(int64_t y0, int64_t count, const uint8_t* lines)
 {
-    if (!error().empty())
+    if (!m_file)
         return;
     // Picture row y is stored row height - 1 - y: the block's bottom row
     // comes first in the file.
     const int64_t firstStored = int64_t{m_height} - (y0 + count);
-    if (const int e = WriteAt(m_file->fd(), lines, count * m_lineBytes, kHeaderBytes + firstStored * m_lineBytes); e != 0)
-        fail("write", e);
+    m_file->writeAt(lines, count * m_lineBytes, kHeaderBytes + firstStored * m_lineBytes);
 }
 
 std::string BmpFileWriter::commit(bool sync)
 {
-    if (std::string failure = error(); !failure.empty())
-        return failure;
-    if (const int e = m_file->finish(sync); e != 0)
-        fail("write", e);
-    else if (const int e2 = m_file->commit(sync); e2 != 0)
-        fail("replace", e2);
-    return error();
+    return m_file ? m_file->commit(sync) : m_refusal;
 }

@@ -10,10 +10,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "TemporaryFile.h"
+#include "AtomicFile.h"
 
 class BmpFileWriter {
 public:
@@ -40,12 +39,9 @@ public:
     std::string error() const;
 
 private:
-    void fail(const std::string& what, int error);
-
     std::string m_path;
     int32_t m_height;
     int64_t m_lineBytes;
-    std::unique_ptr<TemporaryFile> m_file;
-    mutable std::mutex m_errorMutex;
-    std::string m_error;
+    std::string m_refusal; // why the picture cannot be a BMP file at all
+    std::unique_ptr<AtomicFile> m_file;
 };

@@ -1,14 +1,16 @@
 #pragma once
-// The texts of ortlan-compare that are its own (the core's messages live in
-// the core), in one place.
+// The program's name, version line, usage and the prose of its help. Its
+// other texts live once each beside what they are about: the options' help
+// lines and value refusals in options/, the modes' rules in CommandLine.cpp,
+// a pair's failures in PairFailure.cpp, a file's in AtomicFile.cpp (the
+// core's messages live in the core).
 
-#include <cstdint>
-#include <string>
+#include "base/Version.h"
 
 namespace cli {
 
 inline constexpr char kProgramName[] = "ortlan-compare";
-inline constexpr char kVersionLine[] = "ortlan-compare 1.0\n";
+inline constexpr char kVersionLine[] = "ortlan-compare " ORTLAN_VERSION "\n";
 
 inline constexpr char kUsage[] =
     "Usage: ortlan-compare [--method exact|tolerant|neighbourhood] [--luminance N] [--range N]\n"
@@ -21,7 +23,9 @@ inline constexpr char kUsage[] =
     "       ortlan-compare --merge [--junit FILE] [--report DIR] [-s] SHARD...\n"
     "Try 'ortlan-compare --help' for more information.\n";
 
-inline constexpr char kHelp[] =
+// The help: this, the options of the comparison (OptionHelpLines), the middle,
+// the options of the folders, the end.
+inline constexpr char kHelpIntro[] =
     "Usage: ortlan-compare [OPTION]... FIRST SECOND\n"
     "       ortlan-compare --batch [OPTION]... EXPECTED_DIR ACTUAL_DIR\n"
     "       ortlan-compare --merge [OPTION]... SHARD...\n"
@@ -39,40 +43,9 @@ inline constexpr char kHelp[] =
     "size cannot be decoded, is trouble (exit 2) with the decoder's reason.\n"
     "\n"
     "Options (before or after the file names; '--' ends the options; a value may also\n"
-    "follow '=', as in --range=0):\n"
-    "  --method METHOD    exact (default): every channel equal;\n"
-    "                     tolerant: every channel within the luminance threshold;\n"
-    "                     neighbourhood: like tolerant, against the first image's pixel\n"
-    "                     at the same place or one of its neighbours within the range\n"
-    "  --luminance N      per-channel tolerance, 0 to 255 (default 10)\n"
-    "  --range N          neighbourhood radius, 0 to 8 (default 1; 1 to 8 all mean one pixel)\n"
-    "  --map OUT          also write the comparison map: white where a pixel matched,\n"
-    "                     black where it did not; a PNG file when OUT ends in .png (any\n"
-    "                     case), a 24-bit BMP file otherwise\n"
-    "  --map-style STYLE  how --map shows it: plain (default, as above) or three-state:\n"
-    "                     white where the two pixels are equal, orange RGB(230,159,0)\n"
-    "                     where they matched only through the tolerance or a neighbour,\n"
-    "                     black where they did not match; orange and the blue below stay\n"
-    "                     distinct from each other and from white and black for readers\n"
-    "                     with any common colour-vision deficiency\n"
-    "  --masked OUT       also write the first image with every unmatched pixel grey;\n"
-    "                     PNG or BMP as for --map (a PNG keeps the first image's alpha)\n"
-    "  --ignore MASK.bmp  leave out the pixels where MASK.bmp, a 24-bit BMP at least as\n"
-    "                     large as the compared area and aligned with it at the top-left\n"
-    "                     corner, is black (0,0,0): they count as neither matched nor\n"
-    "                     unmatched, the total leaves them out, the report gains an eighth\n"
-    "                     line (除外ピクセル数 = N), the map shows them blue RGB(0,114,178)\n"
-    "                     and the masked picture as in the first image\n"
-    "  --json             print one JSON object instead of the report\n"
-    "  --json-schema N    the JSON layout: 2 (default) or 1, as earlier versions printed it\n"
-    "  --regions K        how many of the largest regions the JSON lists, 0 to 10000\n"
-    "                     (default 10)\n"
-    "  --max-unmatched N  pass limit: at most N unmatched pixels\n"
-    "  --min-rate P       pass limit: a match rate (cut as the report cuts it) of at least\n"
-    "                     P percent, 0 to 100 with at most two decimals (99.5, 99.95)\n"
-    "  -s, --quiet        print nothing on standard output\n"
-    "  -h, --help         print this help and exit\n"
-    "      --version      print the version and exit\n"
+    "follow '=', as in --range=0):\n";
+
+inline constexpr char kHelpMiddle[] =
     "\n"
     "The report gives the width and height of the compared area, the total, matched\n"
     "and unmatched pixel counts and the match rate in percent, cut to hundredths (0.00\n"
@@ -111,34 +84,9 @@ inline constexpr char kHelp[] =
     "name in its folder and renamed into place when complete, so a failure leaves no\n"
     "partial file.\n"
     "\n"
-    "Folders of pairs:\n"
-    "  --batch            compare two folders: EXPECTED_DIR and ACTUAL_DIR are walked,\n"
-    "                     subfolders too, and their pictures (names ending in .bmp or\n"
-    "                     .png, any case) paired by relative path; every comparison\n"
-    "                     option applies to each pair. A picture only in EXPECTED_DIR\n"
-    "                     is \"missing\", one only in ACTUAL_DIR \"new\"; other files are\n"
-    "                     skipped and counted\n"
-    "  -j, --jobs N       compare N pairs at once, 1 to 1024 (default: one per\n"
-    "                     processor); memory stays within N times one comparison's\n"
-    "  --shard K/N        take only the entries whose index in the sorted list is K-1\n"
-    "                     modulo N, so that N machines share one suite, nothing shared\n"
-    "  --junit FILE       also write a JUnit XML file: one test case per entry, named\n"
-    "                     by its path, with a failure for every entry not \"matched\"\n"
-    "  --report DIR       also write a static HTML report into DIR/index.html: a\n"
-    "                     summary; a table sortable by path, status, unmatched count\n"
-    "                     and rate, with a switch to the failures only; and for each\n"
-    "                     differing pair thumbnails of the first image (which flips to\n"
-    "                     the second in place), the second, the three-state map and\n"
-    "                     the masked picture, each linking to its full-size file (the\n"
-    "                     masked one an SVG laying the grey over the first image). It\n"
-    "                     opens from the file system, with nothing from the network.\n"
-    "                     DIR is written under a temporary name and renamed; an\n"
-    "                     earlier report there is replaced, any other folder that is\n"
-    "                     not empty is left alone (exit 2)\n"
-    "  --merge            combine the results of shards into one output, one --junit\n"
-    "                     file and one --report: each SHARD is the JSON Lines a shard\n"
-    "                     printed, or the report folder it wrote (which holds them as\n"
-    "                     results.jsonl, and whose pictures come along)\n"
+    "Folders of pairs:\n";
+
+inline constexpr char kHelpEnd[] =
     "\n"
     "With --batch or --merge, standard output has one JSON object a line per entry, in\n"
     "the order of the paths (byte by byte) whatever -j: \"path\" (relative, '/' between\n"
@@ -164,21 +112,5 @@ inline constexpr char kHelp[] =
     "     standard output that cannot be written\n"
     "With --batch or --merge: 0 every entry matched; 1 some entry differs or is missing\n"
     "or new; 2 some entry is an error, or an output could not be written.\n";
-
-// An ignore mask whose file ends before its last pixel row.
-inline std::string MaskCutShortText(const std::string& path, int64_t pixelsEnd, int64_t fileLength)
-{
-    return path + ": is cut short: its pixel rows end at byte " + std::to_string(pixelsEnd) + ", the file has " +
-           std::to_string(fileLength) + " bytes";
-}
-
-// An ignore mask narrower or lower than the compared area.
-inline std::string MaskTooSmallText(const std::string& path, int32_t maskWidth, int32_t maskHeight, int32_t width,
-                                    int32_t height)
-{
-    return "cannot compare: the ignore mask " + path + " is " + std::to_string(maskWidth) + " x " +
-           std::to_string(maskHeight) + ", smaller than the compared area " + std::to_string(width) + " x " +
-           std::to_string(height);
-}
 
 } // namespace cli

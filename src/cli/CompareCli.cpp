@@ -1,7 +1,5 @@
 #include "CompareCli.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "CliText.h"
@@ -9,6 +7,8 @@
 #include "PairComparison.h"
 #include "PictureOutput.h"
 #include "batch/BatchCli.h"
+#include "options/CommandLine.h"
+#include "options/HelpText.h"
 #include "report/ResultReport.h"
 
 namespace {
@@ -24,31 +24,37 @@ std::string withNewlines(const std::string& text)
     return out;
 }
 
+// For std::visit: one lambda a mode.
+template <class... Lambdas>
+struct Overloaded : Lambdas... {
+    using Lambdas::operator()...;
+};
+template <class... Lambdas>
+Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
+
 } // namespace
 
 CompareCli::CompareCli(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
 
 int CompareCli::run(const std::vector<std::string>& args)
 {
-    const ParsedCommandLine parsed = ParseCommandLine(args);
-    switch (parsed.action) {
-    case ParsedCommandLine::Action::Help:
-        m_out << cli::kHelp;
-        return finish(kExitAllMatched);
-    case ParsedCommandLine::Action::Version:
-        m_out << cli::kVersionLine;
-        return finish(kExitAllMatched);
-    case ParsedCommandLine::Action::UsageError:
-        return usageError(parsed.error);
-    case ParsedCommandLine::Action::Batch:
-        return finish(RunBatch(parsed.options, m_out, m_err));
-    case ParsedCommandLine::Action::Merge:
-        return finish(RunMerge(parsed.options, m_out, m_err));
-    case ParsedCommandLine::Action::Compare:
-        break;
-    }
-    m_options = parsed.options;
-    return finish(compare());
+    const CommandLine commandLine = ParseCommandLine(args);
+    return std::visit(
+        Overloaded{
+            [&](const CommandLineError& error) { return usageError(error.reason); },
+            [&](const ShowHelp&) {
+                m_out << HelpText();
+                return finish(kExitAllMatched);
+            },
+            [&](const ShowVersion&) {
+                m_out << cli::kVersionLine;
+                return finish(kExitAllMatched);
+            },
+            [&](const SingleOptions& options) { return finish(compare(options)); },
+            [&](const BatchOptions& options) { return finish(RunBatch(options, m_out, m_err)); },
+            [&](const MergeOptions& options) { return finish(RunMerge(options, m_out, m_err)); },
+        },
+        commandLine);
 }
 
 void CompareCli::message(const std::string& text)
@@ -56,26 +62,26 @@ void CompareCli::message(const std::string& text)
     m_err << cli::kProgramName << ": " << text << '\n';
 }
 
-int CompareCli::compare()
+int CompareCli::compare(const SingleOptions& options)
 {
+    const PairOutputs& outputs = options.outputs;
     std::vector<std::unique_ptr<PictureOutput>> pictures;
-    if (m_options.mapPath)
-        pictures.push_back(
-            std::make_unique<PictureOutput>(*m_options.mapPath, PictureOutput::Kind::Map, m_options.mapStyle));
-    if (m_options.maskedPath)
-        pictures.push_back(std::make_unique<PictureOutput>(*m_options.maskedPath, PictureOutput::Kind::Masked));
+    if (outputs.mapPath)
+        pictures.push_back(std::make_unique<PictureOutput>(*outputs.mapPath, PictureOutput::Kind::Map, outputs.mapStyle));
+    if (outputs.maskedPath)
+        pictures.push_back(std::make_unique<PictureOutput>(*outputs.maskedPath, PictureOutput::Kind::Masked));
     PairRun run;
     for (const auto& picture : pictures)
         run.observers.push_back(picture.get());
     // The analysis is only for schema 2 of the JSON output; without it the
     // pass does no more than count.
-    run.analysis = m_options.json && m_options.jsonSchema >= 2 && !m_options.quiet;
-    const PairOutcome outcome = ComparePair(m_options, m_options.first, m_options.second, run);
+    run.analysis = outputs.json && outputs.jsonSchema >= 2 && !outputs.quiet;
+    const PairOutcome outcome = ComparePair(options.comparison, options.first, options.second, run);
     if (!outcome.compared()) {
-        message(outcome.failure);
+        message(PairFailureText(*outcome.failure));
         return kExitTrouble;
     }
-    showResult(outcome);
+    showResult(options, outcome);
     bool written = true;
     for (const auto& picture : pictures) {
         if (const std::string error = picture->finish(); !error.empty()) {
@@ -85,21 +91,23 @@ int CompareCli::compare()
     }
     if (!written)
         return kExitTrouble;
-    return PairPasses(m_options, outcome.result) ? kExitAllMatched : kExitSomeUnmatched;
+    return PairPasses(options.comparison, outcome.result) ? kExitAllMatched : kExitSomeUnmatched;
 }
 
-void CompareCli::showResult(const PairOutcome& outcome)
+void CompareCli::showResult(const SingleOptions& options, const PairOutcome& outcome)
 {
-    if (m_options.quiet)
+    const PairOutputs& outputs = options.outputs;
+    if (outputs.quiet)
         return;
     const PassResult& result = outcome.result;
-    if (!m_options.json) {
-        m_out << withNewlines(m_options.ignorePath ? BuildResultReportIgnoring(result.mapWidth, result.mapHeight,
-                                                                               result.matched, result.ignored)
-                                                   : BuildResultReport(result.mapWidth, result.mapHeight, result.matched));
+    if (!outputs.json) {
+        m_out << withNewlines(options.comparison.ignorePath
+                                  ? BuildResultReportIgnoring(result.mapWidth, result.mapHeight, result.matched,
+                                                              result.ignored)
+                                  : BuildResultReport(result.mapWidth, result.mapHeight, result.matched));
         return;
     }
-    m_out << BuildJsonReport(FactsOf(m_options, outcome), m_options.jsonSchema);
+    m_out << BuildJsonReport(FactsOf(options.comparison, outcome), outputs.jsonSchema);
 }
 
 int CompareCli::usageError(const std::string& error)

@@ -1,19 +1,15 @@
 #pragma once
 // ortlan-compare: streams two picture files (BMP or PNG) through the
 // comparison, prints the report (or JSON) and writes the requested pictures
-// as it goes; or compares two folders of them (--batch). The exit status says
-// how it went.
+// as it goes; or compares two folders of them (--batch), or merges the
+// results of shards (--merge). The exit status says how it went.
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "CompareOptions.h"
-
-// Exit statuses.
-inline constexpr int kExitAllMatched = 0;
-inline constexpr int kExitSomeUnmatched = 1;
-inline constexpr int kExitTrouble = 2;
+#include "ExitStatus.h"
+#include "options/Options.h"
 
 struct PairOutcome;
 
@@ -25,13 +21,12 @@ public:
     int run(const std::vector<std::string>& args);
 
 private:
-    int compare();
-    void showResult(const PairOutcome& outcome);
+    int compare(const SingleOptions& options);
+    void showResult(const SingleOptions& options, const PairOutcome& outcome);
     void message(const std::string& text);
     int usageError(const std::string& error);
     int finish(int status);
 
     std::ostream& m_out;
     std::ostream& m_err;
-    CompareOptions m_options;
 };

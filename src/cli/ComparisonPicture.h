@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CompareOptions.h"
 #include "encode/PngEncoder.h"
+#include "options/Options.h"
 #include "stream/ComparePass.h"
 
 enum class PictureKind { Map, Masked };

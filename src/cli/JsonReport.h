@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CompareOptions.h"
+#include "options/Options.h"
 #include "analysis/PassAnalysis.h"
 
 struct ImageFacts {

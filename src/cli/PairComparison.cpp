@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-#include "CliText.h"
 #include "io/BmpRowSource.h"
 #include "report/ResultReport.h"
 #include "io/PictureSource.h"
@@ -50,7 +49,7 @@ bool sameBytes(const std::string& a, const std::string& b)
 
 class Pair {
 public:
-    Pair(const CompareOptions& options, const std::string& first, const std::string& second)
+    Pair(const ComparisonOptions& options, const std::string& first, const std::string& second)
         : m_options(options)
     {
         m_outcome.first.path = first;
@@ -62,7 +61,7 @@ public:
         if (!open())
             return std::move(m_outcome);
         PassOptions pass;
-        pass.settings = CompareSettings{m_options.method, m_options.luminance, m_options.range};
+        pass.settings = m_options.settings;
         pass.workers = run.workers;
         std::vector<PassObserver*> observers = run.observers;
         if (run.observersFor)
@@ -76,7 +75,7 @@ public:
         RowSource& second = m_second ? *m_second : *m_first;
         const auto result = RunComparePass(*m_first, second, pass, observers, m_mask ? &*m_mask : nullptr);
         if (!result) {
-            m_outcome.failure = explain(result.error());
+            m_outcome.failure = explain(result.error(), second);
             return std::move(m_outcome);
         }
         m_outcome.result = *result;
@@ -109,12 +108,12 @@ private:
     }
 
     // The file opened, or null with `failure` saying why.
-    static std::unique_ptr<RowSource> openPicture(const std::string& path, std::string& failure)
+    static std::unique_ptr<RowSource> openPicture(const std::string& path, std::optional<PairFailure>& failure)
     {
         auto source = OpenPicture(path, SystemFileOpener());
         if (source)
             return std::move(*source);
-        failure = ReadFailureText(path, source.error());
+        failure = FailureOfRead(path, source.error());
         return nullptr;
     }
 
@@ -125,41 +124,39 @@ private:
     {
         auto mask = BmpRowSource::Open(path, SystemFileOpener());
         if (!mask) {
-            m_outcome.failure = ReadFailureText(path, mask.error());
+            m_outcome.failure = FailureOfRead(path, mask.error());
             return false;
         }
         if (mask->fileLength() < mask->pixelsEnd()) {
-            m_outcome.failure = cli::MaskCutShortText(path, mask->pixelsEnd(), mask->fileLength());
+            PairFailure f;
+            f.kind = PairFailure::Kind::MaskCutShort;
+            f.path = path;
+            f.pixelsEnd = mask->pixelsEnd();
+            f.fileLength = mask->fileLength();
+            m_outcome.failure = f;
             return false;
         }
         m_mask = std::move(*mask);
         return true;
     }
 
-    std::string explain(const PassFailure& failure) const
+    PairFailure explain(const PassFailure& failure, const RowSource& second) const
     {
         const std::string& path = failure.image == 1   ? m_outcome.first.path
                                   : failure.image == 2 ? m_outcome.second.path
                                                        : *m_options.ignorePath;
-        const RowSource* image = failure.image == 1 ? m_first.get()
-                                 : failure.image == 2 ? (m_second ? m_second.get() : m_first.get())
-                                                      : nullptr;
-        switch (failure.kind) {
-        case PassFailure::Kind::ReadError: return ReadFailureText(path, failure.read);
-        case PassFailure::Kind::NoRowsOrColumns:
-            return "cannot compare: " + path + " has no rows or columns (width " + std::to_string(image->width()) +
-                   ", height " + std::to_string(image->height()) + ")";
-        case PassFailure::Kind::NoMemory:
-            return "cannot compare: there is no memory for the comparison map";
-        case PassFailure::Kind::MaskTooSmall:
-            return cli::MaskTooSmallText(path, m_mask->width(), m_mask->height(),
-                                         std::min(m_outcome.first.width, m_outcome.second.width),
-                                         std::min(m_outcome.first.height, m_outcome.second.height));
+        const RowSource* image = failure.image == 1 ? m_first.get() : failure.image == 2 ? &second : nullptr;
+        PairFailure f = FailureOfPass(path, failure, image);
+        if (f.kind == PairFailure::Kind::MaskTooSmall) {
+            f.width = m_mask->width();
+            f.height = m_mask->height();
+            f.areaWidth = std::min(m_outcome.first.width, m_outcome.second.width);
+            f.areaHeight = std::min(m_outcome.first.height, m_outcome.second.height);
         }
-        return {};
+        return f;
     }
 
-    const CompareOptions& m_options;
+    const ComparisonOptions& m_options;
     PairOutcome m_outcome;
     std::unique_ptr<RowSource> m_first;
     std::unique_ptr<RowSource> m_second; // null when the two files have the same bytes
@@ -168,13 +165,13 @@ private:
 
 } // namespace
 
-PairOutcome ComparePair(const CompareOptions& options, const std::string& first, const std::string& second,
+PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run)
 {
     return Pair(options, first, second).run(run);
 }
 
-bool PairPasses(const CompareOptions& options, const PassResult& result)
+bool PairPasses(const ComparisonOptions& options, const PassResult& result)
 {
     const int64_t unmatched = result.total() - result.matched;
     if (!options.maxUnmatched && !options.minRateHundredths)
@@ -185,7 +182,7 @@ bool PairPasses(const CompareOptions& options, const PassResult& result)
     return within;
 }
 
-ComparisonFacts FactsOf(const CompareOptions& options, const PairOutcome& outcome)
+ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome)
 {
     ComparisonFacts facts;
     facts.first = outcome.first;
@@ -194,9 +191,9 @@ ComparisonFacts FactsOf(const CompareOptions& options, const PairOutcome& outcom
     facts.mapHeight = outcome.result.mapHeight;
     facts.matched = outcome.result.matched;
     facts.ignored = outcome.result.ignored;
-    facts.method = options.method;
-    facts.luminance = options.luminance;
-    facts.range = options.range;
+    facts.method = options.settings.method;
+    facts.luminance = options.settings.luminance;
+    facts.range = options.settings.range;
     facts.analysis = outcome.analysis;
     return facts;
 }

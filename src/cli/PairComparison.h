@@ -3,22 +3,23 @@
 // on its command line and for every pair of a batch: both files opened (BMP
 // or PNG by their signature) and the ignore mask if given, the pass run with
 // the analysis when asked and any pictures the caller adds, and every
-// refusal worded once.
+// refusal kept as a PairFailure.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "CompareOptions.h"
 #include "JsonReport.h"
+#include "PairFailure.h"
+#include "options/Options.h"
 #include "analysis/PassAnalysis.h"
 #include "stream/ComparePass.h"
 
 struct PairOutcome {
-    // Empty when the pair was compared; otherwise why not, as the terminal
-    // says it (after the program's name).
-    std::string failure;
+    // Why the pair was not compared; nothing when it was.
+    std::optional<PairFailure> failure;
     PassResult result;
     ImageFacts first;  // the paths as given, and the sizes once opened
     ImageFacts second;
@@ -26,7 +27,7 @@ struct PairOutcome {
     bool hasAlpha = false;       // the pictures were compared with alpha
     bool sameFiles = false;      // the two files have the same bytes (read once; every pixel matches)
 
-    bool compared() const { return failure.empty(); }
+    bool compared() const { return !failure; }
     int64_t unmatched() const { return result.total() - result.matched; }
 };
 
@@ -40,14 +41,14 @@ struct PairRun {
     std::function<std::vector<PassObserver*>(const PairOutcome&)> observersFor;
 };
 
-// Compares `first` with `second` with the comparison options of `options`
-// (method, thresholds, ignore mask, regions).
-PairOutcome ComparePair(const CompareOptions& options, const std::string& first, const std::string& second,
+// Compares `first` with `second` with `options` (method, thresholds, ignore
+// mask, regions).
+PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run);
 
 // Whether a compared pair passes: every compared pixel matched, or, with
 // --max-unmatched or --min-rate, the result is within every limit given.
-bool PairPasses(const CompareOptions& options, const PassResult& result);
+bool PairPasses(const ComparisonOptions& options, const PassResult& result);
 
 // The JSON facts of a compared pair.
-ComparisonFacts FactsOf(const CompareOptions& options, const PairOutcome& outcome);
+ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome);

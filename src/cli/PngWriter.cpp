@@ -9,8 +9,7 @@ constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 
 } // namespace
 
-PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height, int channels)
-    : m_path(std::move(path)), m_file(m_path)
+PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height, int channels) : m_path(std::move(path))
 {
     if (begin(width, height))
         m_encoder = std::make_unique<PngEncoder>(*this, width, height, channels);
@@ -18,7 +17,7 @@ PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height, in
 
 PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height,
                              const std::vector<PngEncoder::Colour>& palette, const std::vector<uint8_t>& alphas)
-    : m_path(std::move(path)), m_file(m_path)
+    : m_path(std::move(path))
 {
     if (begin(width, height))
         m_encoder = std::make_unique<PngEncoder>(*this, width, height, palette, alphas);
@@ -27,18 +26,22 @@ PngFileWriter::PngFileWriter(std::string path, int32_t width, int32_t height,
 bool PngFileWriter::begin(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) {
-        m_error = "cannot write " + m_path + ": the picture has no pixels";
+        m_refusal = CannotWriteText(m_path, "the picture has no pixels");
         return false;
     }
-    if (m_file.fd() < 0) {
-        m_error = "cannot create a file in the folder of " + m_path + ": " + std::strerror(m_file.openError());
+    m_file = std::make_unique<AtomicFile>(m_path);
+    if (m_file->failed())
         return false;
-    }
     m_buffer.reserve(kBufferBytes);
     return true;
 }
 
 PngFileWriter::~PngFileWriter() = default;
+
+std::string PngFileWriter::error() const
+{
+    return m_file ? m_file->error() : m_refusal;
+}
 
 int PngFileWriter::write(const void* bytes, std::size_t count)
 {
@@ -46,7 +49,7 @@ int PngFileWriter::write(const void* bytes, std::size_t count)
         if (const int error = flush(); error != 0)
             return error;
     if (count >= kBufferBytes)
-        return m_file.append(bytes, count);
+        return m_file->append(bytes, count);
     const auto* at = static_cast<const uint8_t*>(bytes);
     m_buffer.insert(m_buffer.end(), at, at + count);
     return 0;
@@ -54,50 +57,41 @@ int PngFileWriter::write(const void* bytes, std::size_t count)
 
 int PngFileWriter::flush()
 {
-    const int error = m_file.append(m_buffer.data(), m_buffer.size());
+    const int error = m_file->append(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
     return error;
 }
 
-void PngFileWriter::fail(const std::string& what)
+void PngFileWriter::keepSinkError()
 {
-    if (m_error.empty())
-        m_error = "cannot write " + m_path + ": " + what;
+    if (m_encoder->sinkError() != 0)
+        m_file->fail(std::strerror(m_encoder->sinkError()));
 }
 
 void PngFileWriter::writeRows(const uint8_t* rows, int64_t count, int64_t stride)
 {
-    if (!m_error.empty())
+    if (!m_encoder || m_file->failed())
         return;
     m_encoder->writeRows(rows, count, stride);
-    if (m_encoder->sinkError() != 0)
-        fail(std::strerror(m_encoder->sinkError()));
+    keepSinkError();
 }
 
 void PngFileWriter::writeIndexRows(const uint8_t* rows, int64_t count, int64_t stride)
 {
-    if (!m_error.empty())
+    if (!m_encoder || m_file->failed())
         return;
     m_encoder->writeIndexRows(rows, count, stride);
-    if (m_encoder->sinkError() != 0)
-        fail(std::strerror(m_encoder->sinkError()));
+    keepSinkError();
 }
 
 std::string PngFileWriter::commit(bool sync)
 {
-    if (!m_error.empty())
-        return m_error;
-    if (const std::string error = m_encoder->error(); !error.empty()) {
-        fail(error);
-        return m_error;
-    }
-    if (const int error = flush(); error != 0)
-        fail(std::strerror(error));
-    else if (const int e = m_file.finish(sync); e != 0)
-        fail(std::strerror(e));
-    else if (const int e2 = m_file.commit(sync); e2 != 0)
-        m_error = "cannot replace " + m_path + ": " + std::strerror(e2);
-    return m_error;
+    if (!m_encoder)
+        return error();
+    if (const std::string error = m_encoder->error(); !error.empty())
+        m_file->fail(error);
+    flush();
+    return m_file->commit(sync);
 }
 
 bool HasPngExtension(const std::string& path)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TemporaryFile.h"
+#include "AtomicFile.h"
 #include "encode/PngEncoder.h"
 
 class PngFileWriter final : public PngEncoder::Sink {
@@ -33,7 +33,7 @@ public:
     // what failed (naming the path).
     std::string commit(bool sync = true);
 
-    std::string error() const { return m_error; }
+    std::string error() const;
 
     // The encoder's bytes, buffered.
     int write(const void* bytes, std::size_t count) override;
@@ -42,13 +42,14 @@ private:
     // Whether the file could be begun; otherwise error() says why.
     bool begin(int32_t width, int32_t height);
     int flush();
-    void fail(const std::string& what);
+    // Keeps the encoder's failure to hand its bytes on, if there was one.
+    void keepSinkError();
 
     std::string m_path;
-    TemporaryFile m_file;
+    std::string m_refusal; // why the picture cannot be a PNG file at all
+    std::unique_ptr<AtomicFile> m_file;
     std::vector<uint8_t> m_buffer; // bytes not yet handed to the file
     std::unique_ptr<PngEncoder> m_encoder;
-    std::string m_error;
 };
 
 // Whether `path` names a PNG file by its extension (any case).

@@ -13,7 +13,7 @@
 
 #include <ostream>
 
-#include "CompareOptions.h"
+#include "options/Options.h"
 
-int RunBatch(const CompareOptions& options, std::ostream& out, std::ostream& err);
-int RunMerge(const CompareOptions& options, std::ostream& out, std::ostream& err);
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err);

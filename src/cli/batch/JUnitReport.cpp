@@ -1,10 +1,10 @@
 #include "batch/JUnitReport.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "TemporaryFile.h"
+#include "AtomicFile.h"
 #include "Utf8Text.h"
+#include "batch/StatusCounts.h"
 
 namespace {
 
@@ -34,11 +34,9 @@ std::string failureMessage(const EntryResult& e)
 
 std::string BuildJUnitReport(const std::vector<EntryResult>& entries, double totalSeconds)
 {
-    std::size_t failures = 0;
-    for (const EntryResult& e : entries)
-        failures += e.status != EntryStatus::Matched;
-    const std::string counts = " tests=\"" + std::to_string(entries.size()) + "\" failures=\"" +
-                               std::to_string(failures) + "\" errors=\"0\"";
+    const StatusCounts statuses(entries);
+    const std::string counts = " tests=\"" + std::to_string(statuses.entries()) + "\" failures=\"" +
+                               std::to_string(statuses.failing()) + "\" errors=\"0\"";
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<testsuites name=\"ortlan-compare\"" + counts + " time=\"" + seconds(totalSeconds) + "\">\n";
     xml += "  <testsuite name=\"ortlan-compare\"" + counts + " skipped=\"0\" time=\"" + seconds(totalSeconds) + "\">\n";
@@ -59,16 +57,5 @@ std::string BuildJUnitReport(const std::vector<EntryResult>& entries, double tot
 
 std::string WriteJUnitReport(const std::string& path, const std::vector<EntryResult>& entries, double seconds)
 {
-    const std::string xml = BuildJUnitReport(entries, seconds);
-    TemporaryFile file(path);
-    if (file.fd() < 0)
-        return "cannot create a file in the folder of " + path + ": " + std::strerror(file.openError());
-    int error = file.append(xml.data(), xml.size());
-    if (error == 0)
-        error = file.finish(true);
-    if (error != 0)
-        return "cannot write " + path + ": " + std::strerror(error);
-    if (const int e = file.commit(true); e != 0)
-        return "cannot replace " + path + ": " + std::strerror(e);
-    return {};
+    return WriteFileAtomically(path, BuildJUnitReport(entries, seconds), true);
 }

@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
-#include "TemporaryFile.h"
+#include "AtomicFile.h"
 
 namespace {
 
@@ -108,13 +107,7 @@ void ReportFolder::dropPairFolder(const std::string& relative) const
 
 std::string ReportFolder::writeFile(const std::string& name, const std::string& text) const
 {
-    const std::string file = m_path + "/" + name;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out)
-        return "cannot write " + file + ": " + std::strerror(errno != 0 ? errno : EIO);
-    return {};
+    return WriteFileAtomically(m_path + "/" + name, text, false);
 }
 
 std::string ReportFolder::commit()

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "TemporaryFile.h"
+#include "AtomicFile.h"
 #include "Utf8Text.h"
 #include "render/MapStyles.h"
 
@@ -111,12 +111,5 @@ std::string ReportPictures::finish()
         return error;
     if (std::string error = m_overlay->commit(false); !error.empty())
         return error;
-    TemporaryFile svg(m_folder + "/" + kMaskedPicture);
-    const std::string text = maskedSvg();
-    int e = svg.fd() < 0 ? svg.openError() : svg.append(text.data(), text.size());
-    if (e == 0)
-        e = svg.finish(false);
-    if (e == 0)
-        e = svg.commit(false);
-    return e == 0 ? std::string() : "cannot write " + m_folder + "/" + kMaskedPicture + ": " + std::strerror(e);
+    return WriteFileAtomically(m_folder + "/" + kMaskedPicture, maskedSvg(), false);
 }

@@ -3,13 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
-#include "JsonValue.h"
+#include <nlohmann/json.hpp>
+
 #include "batch/BatchTree.h"
+#include "batch/SettingsText.h"
 
 namespace {
 
@@ -29,37 +31,88 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A whole number as written, or 0 when it is not one that fits.
-int64_t integerOf(const JsonValue& value)
+using Json = nlohmann::json;
+
+// Lines whose objects and arrays nest deeper than this are not ours, and are
+// refused.
+constexpr int kMostDepth = 64;
+
+// A line parsed, or nothing when it is not one JSON value or nests too deep.
+std::optional<Json> parseLine(const std::string& text)
 {
-    int64_t number = 0;
-    if (value.kind != JsonValue::Kind::Number)
-        return 0;
-    const char* end = value.text.data() + value.text.size();
-    const auto [stop, error] = std::from_chars(value.text.data(), end, number);
-    return error == std::errc() && stop == end ? number : 0;
+    bool tooDeep = false;
+    // The parser counts the containers around the one that opens.
+    const Json::parser_callback_t depthCheck = [&](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        tooDeep = tooDeep || (opens && depth >= kMostDepth);
+        return !tooDeep;
+    };
+    Json line = Json::parse(text, depthCheck, false);
+    if (tooDeep || line.is_discarded())
+        return std::nullopt;
+    return line;
+}
+
+// A member of an object, or null when there is none (or no object).
+const Json& member(const Json& object, const char* name)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto found = object.find(name);
+    return found == object.end() ? none : *found;
+}
+
+std::string textOf(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// A whole number, or 0 when it is not one that fits.
+int64_t integerOf(const Json& value)
+{
+    return value.is_number_integer() && (value.is_number_unsigned() ? value.get<uint64_t>() <= INT64_MAX : true)
+               ? value.get<int64_t>()
+               : 0;
+}
+
+std::optional<int64_t> thresholdOf(const Json& value)
+{
+    if (!value.is_number_integer())
+        return std::nullopt;
+    return integerOf(value);
+}
+
+// The match rate as the lines write it: two decimals.
+std::string rateOf(const Json& value)
+{
+    if (!value.is_number())
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value.get<double>());
+    return text;
 }
 
 // An entry from one line; false when the line is not one of ours.
-bool entryOf(const JsonValue& line, EntryResult& r)
+bool entryOf(const Json& line, EntryResult& r)
 {
-    const JsonValue& path = line["path"];
-    const JsonValue& status = line["status"];
-    if (line.kind != JsonValue::Kind::Object || path.kind != JsonValue::Kind::String ||
-        status.kind != JsonValue::Kind::String || !StatusNamed(status.text))
+    const Json& path = member(line, "path");
+    const Json& status = member(line, "status");
+    if (!path.is_string() || !status.is_string() || !StatusNamed(status.get<std::string>()))
         return false;
-    r.path = path.text;
-    r.status = *StatusNamed(status.text);
-    r.message = line["message"].text;
-    r.pictures = line["pictures"].text;
-    r.firstPath = line["first"]["path"].text;
-    r.secondPath = line["second"]["path"].text;
+    r.path = path.get<std::string>();
+    r.status = *StatusNamed(status.get<std::string>());
+    r.message = textOf(member(line, "message"));
+    r.pictures = textOf(member(line, "pictures"));
+    r.firstPath = textOf(member(member(line, "first"), "path"));
+    r.secondPath = textOf(member(member(line, "second"), "path"));
     if (r.compared()) {
-        r.total = integerOf(line["total"]);
-        r.unmatched = integerOf(line["unmatched"]);
-        r.matchRate = line["matchRate"].text;
-        r.mapWidth = static_cast<int32_t>(std::clamp<int64_t>(integerOf(line["map"]["width"]), 0, INT32_MAX));
-        r.mapHeight = static_cast<int32_t>(std::clamp<int64_t>(integerOf(line["map"]["height"]), 0, INT32_MAX));
+        r.total = integerOf(member(line, "total"));
+        r.unmatched = integerOf(member(line, "unmatched"));
+        r.matchRate = rateOf(member(line, "matchRate"));
+        const Json& map = member(line, "map");
+        r.mapWidth = static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(map, "width")), 0, INT32_MAX));
+        r.mapHeight = static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(map, "height")), 0, INT32_MAX));
     }
     // A picture folder must be one of ours: never a path that leaves the report.
     if (r.pictures.rfind("pairs/", 0) != 0 || r.pictures.find('/', 6) != std::string::npos ||
@@ -68,14 +121,14 @@ bool entryOf(const JsonValue& line, EntryResult& r)
     return true;
 }
 
-std::string settingsOf(const JsonValue& line)
+// How a shard compared, from a compared pair's line.
+std::string settingsOf(const Json& line)
 {
-    std::string text = "method " + line["method"].text;
-    if (line["luminanceThreshold"].kind == JsonValue::Kind::Number)
-        text += ", luminance threshold " + line["luminanceThreshold"].text;
-    if (line["rangeThreshold"].kind == JsonValue::Kind::Number)
-        text += ", range " + line["rangeThreshold"].text;
-    return text;
+    RunSettings settings;
+    settings.method = textOf(member(line, "method"));
+    settings.luminance = thresholdOf(member(line, "luminanceThreshold"));
+    settings.range = thresholdOf(member(line, "rangeThreshold"));
+    return SettingsText(settings);
 }
 
 } // namespace
@@ -122,7 +175,7 @@ MergedResults ReadShardResults(const std::vector<std::string>& shards)
         for (int64_t number = 1; std::getline(in, text); ++number) {
             if (text.empty())
                 continue;
-            const std::optional<JsonValue> line = ParseJson(text);
+            const std::optional<Json> line = parseLine(text);
             EntryResult r;
             if (!line || !entryOf(*line, r)) {
                 merged.problems.push_back(file + ":" + std::to_string(number) + ": not a line of results");

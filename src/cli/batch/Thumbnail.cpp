@@ -1,10 +1,8 @@
 #include "batch/Thumbnail.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
+#include "AtomicFile.h"
 #include "encode/PngWholeEncoder.h"
 
 ThumbnailSize ThumbnailSizeOf(int32_t width, int32_t height)
@@ -126,11 +124,6 @@ std::string WriteThumbnail(const std::string& path, const std::vector<uint8_t>& 
     std::string error;
     const std::vector<uint8_t> png = EncodePngWhole(pixels.data(), width, height, channels, error);
     if (!error.empty())
-        return "cannot write " + path + ": " + error;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out)
-        return "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
-    return {};
+        return CannotWriteText(path, error);
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false);
 }

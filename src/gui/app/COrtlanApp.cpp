@@ -32,7 +32,7 @@ COrtlanApp::~COrtlanApp()
 bool COrtlanApp::InitInstance(const QStringList& arguments)
 {
     QApplication::setApplicationName(QString::fromUtf8(ui::kAppName));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(ORTLAN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("ortlan"));
     loadTranslations();
 

@@ -2,6 +2,8 @@
 // Every text the desktop application shows of its own, in one place (UTF-8).
 // The core's messages live in base/Messages.h; these are the window's.
 
+#include "base/Version.h"
+
 namespace ui {
 
 // The application name: the caption of every message box.
@@ -75,7 +77,7 @@ inline constexpr char kInitialFileName[] = "*.bmp";
 
 // The about box.
 inline constexpr char kAboutCaption[] = "バージョン情報 Ortlan";
-inline constexpr char kAboutVersion[] = "Ortlan Version 1.0";
+inline constexpr char kAboutVersion[] = "Ortlan Version " ORTLAN_VERSION;
 inline constexpr char kAboutSecondLine[] = "2枚のBMP画像を1画素ずつ比較します";
 
 // The settings dialog.
@@ -109,5 +111,8 @@ inline constexpr char kNoDifference[] = "相違なし";
 
 // A file named on the command line that cannot be opened.
 inline constexpr char kFailedToOpenDocument[] = "Failed to open document.";
+
+// What `ortlan --version` prints on standard output.
+inline constexpr char kVersionLine[] = "ortlan " ORTLAN_VERSION "\n";
 
 } // namespace ui

@@ -305,7 +305,8 @@ void CMainFrame::followScroll(COrtlanView* pane)
 void CMainFrame::StepDifference(bool forward)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<DifferenceSteps::Step> step = m_differences.step(forward);
+    const std::optional<DifferenceSteps::Step> step =
+        m_differences.step(forward, ComparisonMapOnShow(), PictureGeneration());
     QApplication::restoreOverrideCursor();
     if (!step)
         return;

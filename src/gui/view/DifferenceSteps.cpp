@@ -2,16 +2,15 @@
 
 #include "store/DisplaySnapshot.h"
 #include "store/ImageStore.h"
-#include "view/OffscreenCache.h"
 
-std::optional<DifferenceSteps::Step> DifferenceSteps::step(bool forward)
+std::optional<DifferenceSteps::Step> DifferenceSteps::step(bool forward, const std::optional<ImageDesc>& map,
+                                                           uint64_t generation)
 {
-    // Only the map of a comparison whose buffer the store still holds.
-    if (DisplaySnapshot.compared != 1 || !SnapshotSlotIsLive(SLOT_MAP))
+    if (!map)
         return std::nullopt;
-    if (m_generation != PictureGeneration()) {
-        m_regions = FindRegions(ImageStore.image(SLOT_MAP));
-        m_generation = PictureGeneration();
+    if (m_generation != generation) {
+        m_regions = FindRegions(*map);
+        m_generation = generation;
         m_index = -1;
     }
     const auto count = static_cast<int64_t>(m_regions.size());
@@ -30,4 +29,11 @@ void DifferenceSteps::forget()
     m_regions.shrink_to_fit();
     m_generation.reset();
     m_index = -1;
+}
+
+std::optional<ImageDesc> ComparisonMapOnShow()
+{
+    if (DisplaySnapshot.compared != 1 || !SnapshotSlotIsLive(SLOT_MAP))
+        return std::nullopt;
+    return ImageStore.image(SLOT_MAP);
 }

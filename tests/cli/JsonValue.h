@@ -1,16 +1,15 @@
 #pragma once
-// A small, strict JSON reader, for the shards' JSON Lines that --merge reads
-// (and the tests' checks of the output): anything that is not one
-// well-formed JSON value (with nothing after it), or that nests deeper than
-// kMostJsonDepth, fails to parse.
+// The tests' view of the JSON that ortlan-compare prints: parsed by
+// nlohmann's strict parser into a tree whose numbers keep the text the
+// program wrote (a match rate of "100.00" reads as written, not as 100), so
+// that the tests check the text as well as the value. A document that is not
+// one well-formed JSON value, or an object naming a member twice, does not
+// parse.
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-inline constexpr int kMostJsonDepth = 64;
 
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };

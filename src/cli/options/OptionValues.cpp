@@ -1,0 +1,134 @@
+#include "options/OptionValues.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+// A whole decimal integer within [low, high], or nothing.
+template <class Integer>
+std::optional<Integer> parseInteger(const std::string& text, Integer low, Integer high)
+{
+    Integer value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// A percentage from 0 to 100 with at most two decimals ("99", "99.5",
+// "99.95"), in hundredths, or nothing.
+std::optional<int64_t> parsePercentage(const std::string& text)
+{
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || (point != std::string::npos && (fraction.empty() || fraction.size() > 2)))
+        return std::nullopt;
+    const auto wholeValue = parseInteger<int64_t>(whole, 0, 100);
+    const auto fractionValue = fraction.empty() ? std::optional<int64_t>(0) : parseInteger<int64_t>(fraction, 0, 99);
+    if (!wholeValue || !fractionValue)
+        return std::nullopt;
+    const int64_t hundredths = *wholeValue * 100 + *fractionValue * (fraction.size() == 1 ? 10 : 1);
+    if (hundredths > 10000)
+        return std::nullopt;
+    return hundredths;
+}
+
+// K/N with 1 <= K <= N <= most.
+std::optional<Shard> parseShare(const std::string& text, int most)
+{
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const auto index = parseInteger<int>(text.substr(0, slash), 1, most);
+    const auto count = parseInteger<int>(text.substr(slash + 1), 1, most);
+    if (!index || !count || *index > *count)
+        return std::nullopt;
+    return Shard{*index, *count};
+}
+
+std::optional<int> choiceNamed(const OptionRow& row, const std::string& text)
+{
+    for (const Choice& choice : row.choices)
+        if (text == choice.name)
+            return choice.value;
+    return std::nullopt;
+}
+
+// "exact, tolerant or neighbourhood"
+std::string choiceList(const OptionRow& row)
+{
+    std::string list;
+    for (std::size_t i = 0; i < row.choices.size(); ++i) {
+        if (i != 0)
+            list += i + 1 == row.choices.size() ? " or " : ", ";
+        list += row.choices[i].name;
+    }
+    return list;
+}
+
+// What a refused value of `row` should have been, after "option NAME needs ".
+std::string wanted(const OptionRow& row)
+{
+    switch (row.kind) {
+    case ValueKind::Integer:
+        return "a whole number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
+    case ValueKind::PixelCount: return "a whole number of pixels, 0 or more";
+    case ValueKind::Percentage: return "a percentage from 0 to 100 with at most two decimals";
+    case ValueKind::Share: return "K/N, this machine's share K of N, 1 <= K <= N";
+    case ValueKind::FileName: return "a file name";
+    case ValueKind::None:
+    case ValueKind::Choice: break;
+    }
+    return {};
+}
+
+std::optional<OptionValue> parse(const OptionRow& row, const std::string& text)
+{
+    switch (row.kind) {
+    case ValueKind::None: return OptionValue{};
+    case ValueKind::Integer:
+        if (const auto value = parseInteger<int>(text, row.low, row.high))
+            return OptionValue{*value};
+        break;
+    case ValueKind::Choice:
+        if (const auto value = choiceNamed(row, text))
+            return OptionValue{*value};
+        break;
+    case ValueKind::PixelCount:
+        if (const auto value = parseInteger<int64_t>(text, 0, INT64_MAX))
+            return OptionValue{*value};
+        break;
+    case ValueKind::Percentage:
+        if (const auto value = parsePercentage(text))
+            return OptionValue{*value};
+        break;
+    case ValueKind::Share:
+        if (const auto value = parseShare(text, row.high))
+            return OptionValue{*value};
+        break;
+    case ValueKind::FileName:
+        if (!text.empty())
+            return OptionValue{text};
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<OptionValue> ParseOptionValue(const OptionRow& row, const std::string& text, std::string& refusal)
+{
+    std::optional<OptionValue> value = parse(row, text);
+    if (value)
+        return value;
+    if (row.kind == ValueKind::Choice)
+        refusal = std::string("unknown ") + row.choiceNoun + " '" + text + "' (" + choiceList(row) + ")";
+    else if (row.kind == ValueKind::FileName)
+        refusal = std::string("option ") + row.spokenName() + " needs " + wanted(row);
+    else
+        refusal = std::string("option ") + row.spokenName() + " needs " + wanted(row) + ", not '" + text + "'";
+    return std::nullopt;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// What ortlan-compare is asked to do, by mode: the comparison options every
+// mode that compares shares, what a single pair writes, what a folder
+// comparison (--batch) adds, and what the merge of shards (--merge) takes.
+// The command line fills them from the option table (OptionTable.h).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/CompareSettings.h"
+
+// How the --map picture shows the comparison.
+enum class MapStyle {
+    Plain,      // white matched, black unmatched
+    ThreeState, // white equal, orange matched only through the tolerance or a neighbour, black unmatched
+};
+
+inline constexpr int kLatestJsonSchema = 2;
+inline constexpr int kDefaultRegions = 10;
+inline constexpr int kMostRegions = 10000;
+inline constexpr int kMostJobs = 1024;
+inline constexpr int kMostShards = 100000;
+
+// How each pair is compared and judged, whatever the mode.
+struct ComparisonOptions {
+    CompareSettings settings;              // the method and its thresholds, as the settings dialog accepts them
+    std::optional<std::string> ignorePath; // the mask: its black pixels are left out
+    int regions = kDefaultRegions;         // how many of the largest regions the JSON lists
+    // Pass limits: with any of them a pair passes when its result is within
+    // all of them rather than when every pixel matched.
+    std::optional<int64_t> maxUnmatched;
+    std::optional<int64_t> minRateHundredths; // the cut match rate, in hundredths of a percent
+};
+
+// What a single comparison writes.
+struct PairOutputs {
+    std::optional<std::string> mapPath;
+    std::optional<std::string> maskedPath;
+    MapStyle mapStyle = MapStyle::Plain;
+    bool json = false;
+    int jsonSchema = kLatestJsonSchema;
+    bool quiet = false;
+};
+
+// ortlan-compare [OPTION]... FIRST SECOND
+struct SingleOptions {
+    ComparisonOptions comparison;
+    PairOutputs outputs;
+    std::string first;
+    std::string second;
+};
+
+// What a folder comparison and a merge of shards write besides their JSON
+// Lines.
+struct SuiteOutputs {
+    std::optional<std::string> junitPath;
+    std::optional<std::string> reportPath;
+    bool quiet = false; // no JSON Lines on standard output
+};
+
+// --shard K/N: this run's share K of N, K from 1.
+struct Shard {
+    int index = 1;
+    int count = 1;
+};
+
+// ortlan-compare --batch [OPTION]... EXPECTED_DIR ACTUAL_DIR
+struct BatchOptions {
+    ComparisonOptions comparison;
+    SuiteOutputs outputs;
+    std::string expected; // the folder of expected pictures
+    std::string actual;   // the folder of actual pictures
+    int jobs = 0;         // -j N: pairs compared at once; 0: one per processor
+    Shard shard;
+};
+
+// ortlan-compare --merge [OPTION]... SHARD...
+struct MergeOptions {
+    SuiteOutputs outputs;
+    std::vector<std::string> shards; // JSON Lines files or report folders of shard runs
+};
+
+// The method's name on the command line and in the JSON output.
+const char* MethodName(CompareMethod method);
