@@ -59,9 +59,10 @@ void BM_Perceptual_OklabCountingAntialiased(benchmark::State& state) { runPercep
 BENCHMARK(BM_Perceptual_OklabCountingAntialiased)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 void BM_Perceptual_OklabUnrelated(benchmark::State& state) { runPerceptual(state, Metric::Oklab, false, true); }
-BENCHMARK(BM_Perceptual_OklabUnrelated)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
+// A second a megapixel: at 1 megapixel only.
+BENCHMARK(BM_Perceptual_OklabUnrelated)->Args({1000, 1000})->Unit(benchmark::kMillisecond);
 
 void BM_Perceptual_YiqUnrelated(benchmark::State& state) { runPerceptual(state, Metric::Yiq, false, true); }
-BENCHMARK(BM_Perceptual_YiqUnrelated)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Perceptual_YiqUnrelated)->Args({1000, 1000})->Unit(benchmark::kMillisecond);
 
 } // namespace
