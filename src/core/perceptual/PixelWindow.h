@@ -34,18 +34,6 @@ struct PixelWindow {
         const uint8_t* p = pixel(x, dy);
         return Rgba{p[2], p[1], p[0], bytesPerPixel >= 4 ? p[3] : 255};
     }
-    // Whether the pixels (x1, dy1) and (x2, dy2) hold the same bytes.
-    bool same(int32_t x1, int32_t dy1, int32_t x2, int32_t dy2) const;
 };
-
-inline bool PixelWindow::same(int32_t x1, int32_t dy1, int32_t x2, int32_t dy2) const
-{
-    const uint8_t* p = pixel(x1, dy1);
-    const uint8_t* q = pixel(x2, dy2);
-    for (int32_t k = 0; k < bytesPerPixel; ++k)
-        if (p[k] != q[k])
-            return false;
-    return true;
-}
 
 } // namespace perceptual
