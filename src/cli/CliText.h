@@ -15,7 +15,7 @@ inline constexpr char kVersionLine[] = "ortlan-compare " ORTLAN_VERSION "\n";
 inline constexpr char kUsage[] =
     "Usage: ortlan-compare [--method exact|tolerant|neighbourhood] [--luminance N] [--range N]\n"
     "                      [--map OUT.bmp|OUT.png [--map-style plain|three-state]]\n"
-    "                      [--masked OUT.bmp|OUT.png] [--ignore MASK.bmp]\n"
+    "                      [--masked OUT.bmp|OUT.png] [--ignore MASK.bmp] [--ignore-region X,Y,W,H]...\n"
     "                      [--json [--json-schema 1|2] [--regions K]]\n"
     "                      [--max-unmatched N] [--min-rate P] [-s|--quiet] FIRST SECOND\n"
     "       ortlan-compare --batch [-j N] [--shard K/N] [--junit FILE] [--report DIR]\n"
@@ -64,7 +64,7 @@ inline constexpr char kHelpMiddle[] =
     "  luminanceThreshold      10 (null for exact)\n"
     "  rangeThreshold          1 (null unless neighbourhood)\n"
     "Schema 1 ends there. Schema 2 adds:\n"
-    "  ignored                 0: the pixels the ignore mask left out\n"
+    "  ignored                 0: the pixels the ignore mask and regions left out\n"
     "  firstUnmatched          {\"x\":12,\"y\":3}: the first unmatched pixel, top row first,\n"
     "                          left to right (y = 0 the top row); null when none\n"
     "  regions                 {\"count\":2,\"largest\":[{\"x\":12,\"y\":3,\"width\":4,\n"

@@ -101,7 +101,7 @@ void CompareCli::showResult(const SingleOptions& options, const PairOutcome& out
         return;
     const PassResult& result = outcome.result;
     if (!outputs.json) {
-        m_out << withNewlines(options.comparison.ignorePath
+        m_out << withNewlines(options.comparison.ignoresPixels()
                                   ? BuildResultReportIgnoring(result.mapWidth, result.mapHeight, result.matched,
                                                               result.ignored)
                                   : BuildResultReport(result.mapWidth, result.mapHeight, result.matched));

@@ -18,6 +18,11 @@ std::string PairFailureText(const PairFailure& f)
         return "cannot compare: the ignore mask " + f.path + " is " + std::to_string(f.width) + " x " +
                std::to_string(f.height) + ", smaller than the compared area " + std::to_string(f.areaWidth) +
                " x " + std::to_string(f.areaHeight);
+    case Kind::RegionOutside:
+        return "cannot compare: the ignore region " + std::to_string(f.region.x) + "," + std::to_string(f.region.y) +
+               "," + std::to_string(f.region.width) + "," + std::to_string(f.region.height) +
+               " does not lie inside the compared area " + std::to_string(f.areaWidth) + " x " +
+               std::to_string(f.areaHeight);
     }
     return {};
 }

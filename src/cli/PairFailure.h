@@ -7,6 +7,7 @@
 #include <string>
 
 #include "io/ReadFailure.h"
+#include "options/Options.h"
 #include "stream/ComparePass.h"
 
 class RowSource;
@@ -18,6 +19,7 @@ struct PairFailure {
         NoMemory,        // no memory for the comparison map
         MaskCutShort,    // the ignore mask's file ends at fileLength, before its rows end at pixelsEnd
         MaskTooSmall,    // the ignore mask, width x height, is smaller than the area areaWidth x areaHeight
+        RegionOutside,   // the ignore region `region` does not lie inside the area areaWidth x areaHeight
     };
 
     Kind kind = Kind::NoMemory;
@@ -29,6 +31,7 @@ struct PairFailure {
     int32_t areaHeight = 0;
     int64_t pixelsEnd = 0;
     int64_t fileLength = 0;
+    IgnoreRegion region; // for RegionOutside
 };
 
 // One line, without the program's name before it.

@@ -393,6 +393,28 @@ TEST_F(BatchCliTest, TheReportNeverReplacesAFolderThatIsNotAReport)
     EXPECT_NE(ReadText(report + "/index.html").find("ortlan-compare report"), std::string::npos);
 }
 
+TEST_F(BatchCliTest, IgnoreRegionsApplyToEveryPair)
+{
+    // Each changed picture differs at pixel `seed` of its 7 x 5.
+    differingPair("a.png");
+    differingPair("b.bmp", false);
+    differingPair("c.png", true, 8); // at (1, 1)
+    const ProcessResult r = RunCompare(batchArgs({"--ignore-region", "0,0,1,1"}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png matched", "b.bmp matched", "c.png differ"}));
+    for (const JsonValue& line : ParseLines(r.out))
+        EXPECT_EQ(line["ignored"].text, "1");
+
+    // A rectangle that leaves a pair's area makes that pair an error.
+    const ProcessResult outside = RunCompare(batchArgs({"--ignore-region", "6,4,2,1"}));
+    EXPECT_EQ(outside.status, 2);
+    for (const JsonValue& line : ParseLines(outside.out)) {
+        EXPECT_EQ(line["status"].text, "error");
+        EXPECT_EQ(line["message"].text,
+                  "cannot compare: the ignore region 6,4,2,1 does not lie inside the compared area 7 x 5");
+    }
+}
+
 TEST_F(BatchCliTest, UsageErrors)
 {
     struct Case {

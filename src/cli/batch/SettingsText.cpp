@@ -12,6 +12,7 @@ RunSettings SettingsOf(const ComparisonOptions& options)
     if (s.method == CompareMethod::Neighbourhood)
         settings.range = s.range;
     settings.ignorePath = options.ignorePath;
+    settings.ignoreRegions = options.ignoreRegions;
     settings.maxUnmatched = options.maxUnmatched;
     settings.minRateHundredths = options.minRateHundredths;
     return settings;
@@ -26,6 +27,9 @@ std::string SettingsText(const RunSettings& settings)
         text += ", range " + std::to_string(*settings.range);
     if (settings.ignorePath)
         text += ", ignore mask " + *settings.ignorePath;
+    for (const IgnoreRegion& r : settings.ignoreRegions)
+        text += ", ignore region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) +
+                "," + std::to_string(r.height);
     if (settings.maxUnmatched)
         text += ", at most " + std::to_string(*settings.maxUnmatched) + " unmatched pixels";
     if (const auto& rate = settings.minRateHundredths) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "options/Options.h"
 
@@ -14,6 +15,7 @@ struct RunSettings {
     std::optional<int64_t> luminance; // when the method uses it
     std::optional<int64_t> range;     // when the method uses it
     std::optional<std::string> ignorePath;
+    std::vector<IgnoreRegion> ignoreRegions;
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths;
 };

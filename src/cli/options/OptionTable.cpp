@@ -101,6 +101,19 @@ constexpr OptionRow kOptions[] = {
              "unmatched, the total leaves them out, the report gains an eighth\n"
              "line (除外ピクセル数 = N), the map shows them blue RGB(0,114,178)\n"
              "and the masked picture as in the first image"},
+    {.name = "--ignore-region",
+     .kind = ValueKind::Rectangle,
+     .modes = kComparingModes,
+     .repeatable = true,
+     .store = [](GivenOptions& o, const OptionValue& v) {
+         o.comparison.ignoreRegions.push_back(std::get<IgnoreRegion>(v));
+     },
+     .valueName = "R",
+     .help = "R is X,Y,W,H: leave out the W x H pixels from (X, Y), in the\n"
+             "compared area's pixels from its top-left corner, as --ignore\n"
+             "leaves out its black pixels (the same count, line and blue);\n"
+             "repeatable, and with --ignore too; a rectangle not wholly\n"
+             "inside the area is trouble (exit 2)"},
     // --batch and --merge print JSON Lines whatever; they take --json too.
     {.name = "--json",
      .store = [](GivenOptions& o, const OptionValue&) { o.pair.json = true; },

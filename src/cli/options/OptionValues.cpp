@@ -49,6 +49,24 @@ std::optional<Shard> parseShare(const std::string& text, int most)
     return Shard{*index, *count};
 }
 
+// X,Y,W,H: a rectangle from (X, Y), W x H pixels, none of them empty.
+std::optional<IgnoreRegion> parseRectangle(const std::string& text)
+{
+    int32_t values[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos)
+            return std::nullopt;
+        const auto value = parseInteger<int32_t>(text.substr(start, comma - start), i < 2 ? 0 : 1, INT32_MAX);
+        if (!value)
+            return std::nullopt;
+        values[i] = *value;
+        start = comma + 1;
+    }
+    return IgnoreRegion{values[0], values[1], values[2], values[3]};
+}
+
 std::optional<int> choiceNamed(const OptionRow& row, const std::string& text)
 {
     for (const Choice& choice : row.choices)
@@ -79,6 +97,8 @@ std::string wanted(const OptionRow& row)
     case ValueKind::Percentage: return "a percentage from 0 to 100 with at most two decimals";
     case ValueKind::Share: return "K/N, this machine's share K of N, 1 <= K <= N";
     case ValueKind::FileName: return "a file name";
+    case ValueKind::Rectangle:
+        return "X,Y,W,H: a rectangle's left and top (0 or more), width and height (1 or more) in pixels";
     case ValueKind::None:
     case ValueKind::Choice: break;
     }
@@ -112,6 +132,10 @@ std::optional<OptionValue> parse(const OptionRow& row, const std::string& text)
     case ValueKind::FileName:
         if (!text.empty())
             return OptionValue{text};
+        break;
+    case ValueKind::Rectangle:
+        if (const auto value = parseRectangle(text))
+            return OptionValue{*value};
         break;
     }
     return std::nullopt;
