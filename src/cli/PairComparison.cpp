@@ -151,6 +151,7 @@ private:
                    ", height " + std::to_string(image->height()) + ")";
         case PassFailure::Kind::NoMemory:
             return "cannot compare: there is no memory for the comparison map";
+        case PassFailure::Kind::Refused: return failure.reason;
         case PassFailure::Kind::MaskTooSmall:
             return cli::MaskTooSmallText(path, m_mask->width(), m_mask->height(),
                                          std::min(m_outcome.first.width, m_outcome.second.width),

@@ -71,6 +71,8 @@ public:
     // (null: none).
     void addRow(const DifferenceRow& row, const uint64_t* ignored, int32_t width);
     void add(const DifferenceHistogram& other);
+    // Adds `count` differences of 0.
+    void addZeros(int64_t count) { m_counts[0][0] += count; }
     int64_t count(int value) const;
 
 private:

@@ -12,16 +12,15 @@ PassAnalysis::PassAnalysis(const CompareSettings& settings, int keepRegions)
 
 PassAnalysis::~PassAnalysis() = default;
 
+// What is worked out row by row is made at the first block compared: a pair
+// whose rows are all equal (files that hold only their headers, claiming
+// millions of pixels a row) needs none of it.
 void PassAnalysis::onStart(int32_t mapWidth, int32_t /*mapHeight*/, int workers)
 {
-    m_finder = std::make_unique<RegionFinder>(mapWidth, 1, [this](const Region& region) { m_largest.add(region); });
+    m_width = mapWidth;
     m_words = WordsForWidth(mapWidth);
     m_workers.assign(static_cast<std::size_t>(workers), Worker(m_keepRegions));
-    for (Worker& w : m_workers) {
-        w.values.resize(static_cast<std::size_t>(mapWidth));
-        w.nonZero.resize(m_words);
-        w.ignored.resize(m_words);
-    }
+    m_started = true;
 }
 
 // Each row's differences are counted into the worker's histogram, and the
@@ -29,8 +28,23 @@ void PassAnalysis::onStart(int32_t mapWidth, int32_t /*mapHeight*/, int workers)
 void PassAnalysis::onBlock(const RowBlock& block, int worker)
 {
     Worker& w = m_workers[static_cast<std::size_t>(worker)];
+    if (block.equal) {
+        // Every pixel the mask keeps is equal: a difference of 0, matched at
+        // its own place.
+        const int64_t compared = block.count * block.mapWidth - block.ignoredCount;
+        w.histogram.addZeros(compared);
+        if (m_neighbourhood)
+            w.matchedAtPlace += compared;
+        w.firstY = -1;
+        return;
+    }
     if (w.unmatched.size() < static_cast<std::size_t>(block.count) * m_words)
         w.unmatched.resize(static_cast<std::size_t>(block.count) * m_words);
+    if (w.values.empty()) {
+        w.values.resize(static_cast<std::size_t>(m_width));
+        w.nonZero.resize(m_words);
+        w.ignored.resize(m_words);
+    }
     const DifferenceRow row{w.values.data(), w.nonZero.data()};
     int64_t unmatchedAtPlace = 0;
     for (int64_t i = 0; i < block.count; ++i) {
@@ -113,6 +127,16 @@ void PassAnalysis::onBlockInOrder(const RowBlock& block, int worker)
         m_firstX = w.firstX;
         m_firstY = w.firstY;
     }
+    if (block.equal) {
+        m_rowsBeforeFinder += m_finder ? 0 : block.count;
+        if (m_finder)
+            m_finder->addEmptyRows(block.count);
+        return;
+    }
+    if (!m_finder) {
+        m_finder = std::make_unique<RegionFinder>(m_width, 1, [this](const Region& region) { m_largest.add(region); });
+        m_finder->addEmptyRows(m_rowsBeforeFinder);
+    }
     for (int64_t i = 0; i < block.count; ++i)
         m_finder->addUnmatchedBits(w.unmatched.data() + static_cast<std::size_t>(i) * m_words);
 }
@@ -120,9 +144,10 @@ void PassAnalysis::onBlockInOrder(const RowBlock& block, int worker)
 PassAnalysisResult PassAnalysis::result()
 {
     PassAnalysisResult result;
-    if (!m_finder)
+    if (!m_started)
         return result;
-    m_finder->finish();
+    if (m_finder)
+        m_finder->finish();
     DifferenceHistogram histogram;
     for (const Worker& w : m_workers) {
         histogram.add(w.histogram);

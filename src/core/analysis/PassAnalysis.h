@@ -37,6 +37,7 @@ public:
     void onStart(int32_t mapWidth, int32_t mapHeight, int workers) override;
     void onBlock(const RowBlock& block, int worker) override;
     bool inOrder() const override { return true; }
+    bool takesEqualRuns() const override { return true; }
     void onBlockInOrder(const RowBlock& block, int worker) override;
 
     // Once the pass has run.
@@ -62,7 +63,10 @@ private:
     uint8_t m_threshold; // a difference above it is unmatched
     bool m_neighbourhood;
     bool m_window; // the neighbourhood's window reaches past the pixel's place
+    bool m_started = false;
+    int32_t m_width = 0;
     std::size_t m_words = 0; // of a row's bits
+    int64_t m_rowsBeforeFinder = 0; // equal rows before the first compared
     LargestRegions m_largest;
     std::unique_ptr<RegionFinder> m_finder;
     int64_t m_firstX = -1;

@@ -116,6 +116,19 @@ void RegionFinder::addUnmatchedBits(const uint64_t* bits)
     ++m_rowsIn;
 }
 
+// Two empty rows close every region open before them and leave nothing
+// pending; the rows after them change nothing but the row number.
+void RegionFinder::addEmptyRows(int64_t count)
+{
+    std::fill(m_bits.begin(), m_bits.end(), 0);
+    for (int64_t i = 0; i < std::min<int64_t>(count, 2); ++i)
+        addUnmatchedBits(m_bits.data());
+    if (count > 2) {
+        m_rowsIn += static_cast<int32_t>(count - 2);
+        m_row += static_cast<int32_t>(count - 2);
+    }
+}
+
 void RegionFinder::finish()
 {
     if (m_rowsIn > 0) {

@@ -45,6 +45,10 @@ public:
     // ignored: bit x % 64 of bits[x / 64], the bits past the width clear.
     void addUnmatchedBits(const uint64_t* bits);
 
+    // The next `count` rows, below the previous one, without an unmatched
+    // pixel: as many empty rows, at once.
+    void addEmptyRows(int64_t count);
+
     // Reports the regions still open; the next addRow starts a new map at row 0.
     void finish();
 

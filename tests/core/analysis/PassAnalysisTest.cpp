@@ -100,7 +100,26 @@ struct Case {
     int firstWidth, firstHeight, secondWidth, secondHeight;
     bool masked;
     bool loneOnly = false; // only pixels apart from each other differ
+    // Cut short after this many stored rows (-1: whole): the first file is
+    // bottom-up, the second top-down, so the rows between the two supply
+    // nothing, and read as zeros.
+    int firstKept = -1;
+    int secondKept = -1;
 };
+
+// The file of `pixels` cut after `kept` stored rows, and the pixels as they
+// then read.
+std::vector<uint8_t> CutShort(int width, int height, std::vector<Bgr>& pixels, bool topDown, int kept)
+{
+    BmpOptions options = BmpOptions().withTopDown(topDown);
+    if (kept < 0)
+        return BmpBytes(width, height, pixels, options);
+    const std::size_t lineBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    for (int y = 0; y < height; ++y)
+        if ((topDown ? y : height - 1 - y) >= kept)
+            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width, Bgr{0, 0, 0});
+    return BmpBytes(width, height, pixels, options.withCutAt(54 + lineBytes * static_cast<std::size_t>(kept)));
+}
 
 // Pixels far enough apart that each is a region of its own, so that the
 // largest regions are all single pixels, ordered by y, then x; the first of
@@ -123,14 +142,20 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
         {"one row", 90, 1, 90, 1, true},
         {"one column", 1, 40, 1, 40, false},
         {"lone pixels only", 64, 30, 64, 30, false, true},
+        {"rows neither file holds", 70, 40, 70, 36, false, false, 9, 12},
+        {"rows neither file holds, masked", 66, 40, 70, 36, true, false, 20, 3},
+        {"only headers", 40, 20, 40, 20, true, false, 0, 0},
     };
     const CompareSettings methods[] = {
         {CompareMethod::Exact, 10, 1}, {CompareMethod::Tolerant, 4, 1}, {CompareMethod::Neighbourhood, 4, 1}};
     TempDir dir;
     for (const Case& c : cases) {
-        const std::vector<Bgr> firstPixels = GradientPixels(c.firstWidth, c.firstHeight);
-        const std::vector<Bgr> secondPixels = c.loneOnly ? LonePixelsChanged(c.secondWidth, c.secondHeight)
-                                                         : ChangedPixels(c.secondWidth, c.secondHeight, 5);
+        std::vector<Bgr> firstPixels = GradientPixels(c.firstWidth, c.firstHeight);
+        std::vector<Bgr> secondPixels = c.loneOnly ? LonePixelsChanged(c.secondWidth, c.secondHeight)
+                                                   : ChangedPixels(c.secondWidth, c.secondHeight, 5);
+        const std::vector<uint8_t> firstFile = CutShort(c.firstWidth, c.firstHeight, firstPixels, false, c.firstKept);
+        const std::vector<uint8_t> secondFile =
+            CutShort(c.secondWidth, c.secondHeight, secondPixels, true, c.secondKept);
         Picture first(c.firstWidth, c.firstHeight, firstPixels);
         Picture second(c.secondWidth, c.secondHeight, secondPixels);
         const int32_t width = std::min(c.firstWidth, c.secondWidth);
@@ -146,9 +171,8 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
                         maskPixels[static_cast<std::size_t>(y) * (width + 2) + x] = Bgr{0, 0, 0};
                         ignored[static_cast<std::size_t>(y) * width + x] = 1;
                     }
-        const std::string firstPath = dir.write("first.bmp", BmpBytes(c.firstWidth, c.firstHeight, firstPixels));
-        const std::string secondPath = dir.write(
-            "second.bmp", BmpBytes(c.secondWidth, c.secondHeight, secondPixels, BmpOptions().withTopDown()));
+        const std::string firstPath = dir.write("first.bmp", firstFile);
+        const std::string secondPath = dir.write("second.bmp", secondFile);
         const std::string maskPath = dir.write("mask.bmp", BmpBytes(width + 2, height + 2, maskPixels));
         for (const CompareSettings& settings : methods) {
             const Expected e = expectedFor(settings, first, second, ignored, 5);
