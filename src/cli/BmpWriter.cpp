@@ -44,18 +44,22 @@ std::vector<uint8_t> headerBytes(int32_t width, int32_t height, int64_t imageByt
 
 } // namespace
 
+std::string BmpFileWriter::Refusal(const std::string& path, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return "cannot write " + path + ": the picture has no pixels";
+    if (kHeaderBytes + (int64_t{width} * 3 + 3) / 4 * 4 * height > std::numeric_limits<uint32_t>::max())
+        return "cannot write " + path + ": the picture is too large for a BMP file";
+    return {};
+}
+
 BmpFileWriter::BmpFileWriter(std::string path, int32_t width, int32_t height)
     : m_path(std::move(path)), m_height(height), m_lineBytes((int64_t{width} * 3 + 3) / 4 * 4)
 {
-    if (width <= 0 || height <= 0) {
-        m_error = "cannot write " + m_path + ": the picture has no pixels";
+    m_error = Refusal(m_path, width, height);
+    if (!m_error.empty())
         return;
-    }
     const int64_t imageBytes = m_lineBytes * height;
-    if (kHeaderBytes + imageBytes > std::numeric_limits<uint32_t>::max()) {
-        m_error = "cannot write " + m_path + ": the picture is too large for a BMP file";
-        return;
-    }
     m_file = std::make_unique<TemporaryFile>(m_path);
     if (m_file->fd() < 0) {
         fail("create a file in the folder of", m_file->openError());
