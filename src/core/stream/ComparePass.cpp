@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -16,13 +17,25 @@
 
 namespace {
 
+// Bytes that are written before they are read, so not zeroed first: a
+// buffer that a failing read leaves untouched (a file claiming rows of
+// gigabytes that it does not hold) costs no memory.
+class Bytes {
+public:
+    void resize(std::size_t count) { m_data.reset(new uint8_t[count]); }
+    uint8_t* data() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+};
+
 // One worker's buffers, made once before the pass starts.
 struct WorkerBuffers {
-    std::vector<uint8_t> first;
-    std::vector<uint8_t> second;
-    std::vector<uint8_t> map;
-    std::vector<uint8_t> mask;
-    std::vector<uint8_t> ignored;
+    Bytes first;
+    Bytes second;
+    Bytes map;
+    Bytes mask;
+    Bytes ignored;
 };
 
 // A stretch of the compared area's rows [y0, end), cut into blocks of
