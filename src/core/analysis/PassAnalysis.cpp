@@ -1,33 +1,37 @@
 #include "analysis/PassAnalysis.h"
 
+#include <bit>
 
+#include "engine/BitRows.h"
 #include "engine/PixelRules.h"
 
 PassAnalysis::PassAnalysis(const CompareSettings& settings, int keepRegions)
-    : m_keepRegions(keepRegions), m_threshold(settings.method == CompareMethod::Exact ? uint8_t{0} : engine::clampLuminance(settings.luminance)),
+    : m_keepRegions(keepRegions),
+      m_threshold(settings.method == CompareMethod::Exact ? uint8_t{0} : engine::clampLuminance(settings.luminance)),
       m_neighbourhood(settings.method == CompareMethod::Neighbourhood),
-      m_window(m_neighbourhood && engine::clampRange(settings.range) > 0), m_largest(keepRegions)
+      m_window(m_neighbourhood && engine::clampRange(settings.range) > 0)
 {
 }
 
 PassAnalysis::~PassAnalysis() = default;
 
-// What is worked out row by row is made at the first block compared: a pair
-// whose rows are all equal (files that hold only their headers, claiming
-// millions of pixels a row) needs none of it.
+PassAnalysis::Rows::Rows(int32_t width, int keepRegions)
+    : regions(width, keepRegions), words(WordsForWidth(width)), values(static_cast<std::size_t>(width)),
+      nonZero(words), ignored(words), atPlace(words)
+{
+}
+
 void PassAnalysis::onStart(int32_t mapWidth, int32_t /*mapHeight*/, int workers)
 {
     m_width = mapWidth;
-    m_words = WordsForWidth(mapWidth);
-    m_workers.assign(static_cast<std::size_t>(workers), Worker(m_keepRegions));
-    m_started = true;
+    m_workers.clear();
+    m_workers.resize(static_cast<std::size_t>(workers));
 }
 
-// Each row's differences are counted into the worker's histogram, and the
-// bits of its unmatched pixels kept for the regions.
 void PassAnalysis::onBlock(const RowBlock& block, int worker)
 {
     Worker& w = m_workers[static_cast<std::size_t>(worker)];
+    w.firstY = -1;
     if (block.equal) {
         // Every pixel the mask keeps is equal: a difference of 0, matched at
         // its own place.
@@ -35,88 +39,94 @@ void PassAnalysis::onBlock(const RowBlock& block, int worker)
         w.histogram.addZeros(compared);
         if (m_neighbourhood)
             w.matchedAtPlace += compared;
-        w.firstY = -1;
         return;
     }
-    if (w.unmatched.size() < static_cast<std::size_t>(block.count) * m_words)
-        w.unmatched.resize(static_cast<std::size_t>(block.count) * m_words);
-    if (w.values.empty()) {
-        w.values.resize(static_cast<std::size_t>(m_width));
-        w.nonZero.resize(m_words);
-        w.ignored.resize(m_words);
+    if (!w.rows)
+        w.rows = std::make_unique<Rows>(m_width, m_keepRegions);
+    workRows(w, block);
+    findFirst(w, block);
+    w.rows->regions.label(block.y0, block.count, w.rows->unmatched.data());
+}
+
+// Each row's differences counted into the worker's histogram, and its
+// unmatched pixels set in the block's bits.
+void PassAnalysis::workRows(Worker& w, const RowBlock& block)
+{
+    Rows& r = *w.rows;
+    if (r.unmatched.size() < static_cast<std::size_t>(block.count) * r.words)
+        r.unmatched.resize(static_cast<std::size_t>(block.count) * r.words);
+    if (m_threshold == 0 && !m_neighbourhood) {
+        for (int64_t i = 0; i < block.count; ++i)
+            exactRow(w.histogram, r, block, i);
+        // Every matched pixel, and only those, differs by 0.
+        w.histogram.addZeros(block.matched);
+        return;
     }
-    const DifferenceRow row{w.values.data(), w.nonZero.data()};
     int64_t unmatchedAtPlace = 0;
     for (int64_t i = 0; i < block.count; ++i) {
-        const int64_t y = block.y0 + i;
-        const uint64_t* ignored = nullptr;
-        if (const uint8_t* ignoredBytes = block.ignoredRow(i)) {
-            NonZeroBits(ignoredBytes, block.mapWidth, w.ignored.data());
-            ignored = w.ignored.data();
-        }
-        uint64_t* unmatched = w.unmatched.data() + static_cast<std::size_t>(i) * m_words;
-        if (m_threshold == 0 && !m_neighbourhood)
-            DifferencesOfUnmatchedRow(block.map.row(i), block.firstRow(y), block.second.row(i), block.mapWidth,
-                                      block.bytesPerPixel, row);
-        else
-            LargestDifferencesRow(block.firstRow(y), block.second.row(i), block.mapWidth, block.bytesPerPixel, row);
-        if (m_neighbourhood) {
-            BitsAbove(row, block.mapWidth, m_threshold, ignored, unmatched);
-            unmatchedAtPlace += CountBits(unmatched, m_words);
-        }
-        if (m_window) {
-            const WindowRows rows{block.firstRow(y - 1), block.firstRow(y), block.firstRow(y + 1), block.firstWidth};
-            WindowDifferencesRow(rows, block.second.row(i), block.mapWidth, block.bytesPerPixel, row);
-        }
-        w.histogram.addRow(row, ignored, block.mapWidth);
-        BitsAbove(row, block.mapWidth, m_threshold, ignored, unmatched);
+        tolerantRow(r, block, i, unmatchedAtPlace);
+        w.histogram.addRow(DifferenceRow{r.values.data(), r.nonZero.data()},
+                           block.ignoredRow(i) != nullptr ? r.ignored.data() : nullptr, block.mapWidth);
     }
     if (m_neighbourhood)
         w.matchedAtPlace += block.count * block.mapWidth - block.ignoredCount - unmatchedAtPlace;
-    setAside(w, block);
 }
 
-// Notes the block's first unmatched pixel, then counts the lone pixels of
-// the rows whose neighbours the block holds and takes them out, so that the
-// regions found in row order are only the others. Taking them out changes no
-// other region: no pixel that is left had one of them for a neighbour.
-void PassAnalysis::setAside(Worker& w, const RowBlock& block)
+// Unmatched exactly where the difference is not 0: most rows have few such
+// pixels, found straight from the map, and only those are worked out.
+void PassAnalysis::exactRow(DifferenceHistogram& histogram, Rows& r, const RowBlock& block, int64_t i)
 {
-    const auto rowBits = [&](int64_t i) { return w.unmatched.data() + static_cast<std::size_t>(i) * m_words; };
-    w.firstY = -1;
-    for (int64_t i = 0; i < block.count && w.firstY < 0; ++i)
-        ForEachBit(rowBits(i), m_words, [&](int64_t x) {
-            if (w.firstY < 0) {
-                w.firstX = x;
+    uint64_t* bits = r.unmatched.data() + static_cast<std::size_t>(i) * r.words;
+    const uint8_t* first = block.firstRow(block.y0 + i);
+    const uint8_t* ignoredBytes = block.ignoredRow(i);
+    if (histogram.addUnmatchedOfMap(block.map.row(i), first, block.second.row(i), block.mapWidth,
+                                    block.bytesPerPixel, ignoredBytes, bits))
+        return;
+    LargestDifferencesRow(first, block.second.row(i), block.mapWidth, block.bytesPerPixel,
+                          DifferenceRow{r.values.data(), bits});
+    if (ignoredBytes != nullptr) {
+        NonZeroBits(ignoredBytes, block.mapWidth, r.ignored.data());
+        for (std::size_t w = 0; w < r.words; ++w)
+            bits[w] &= ~r.ignored[w];
+    }
+    histogram.addAt(bits, r.values.data(), block.mapWidth);
+}
+
+// Every pixel's difference is worked out; those above the threshold, or, for
+// the neighbourhood method, above it even at the best place of the window,
+// are the unmatched ones.
+void PassAnalysis::tolerantRow(Rows& r, const RowBlock& block, int64_t i, int64_t& unmatchedAtPlace)
+{
+    const int64_t y = block.y0 + i;
+    const DifferenceRow row{r.values.data(), r.nonZero.data()};
+    const uint64_t* ignored = nullptr;
+    if (const uint8_t* ignoredBytes = block.ignoredRow(i)) {
+        NonZeroBits(ignoredBytes, block.mapWidth, r.ignored.data());
+        ignored = r.ignored.data();
+    }
+    LargestDifferencesRow(block.firstRow(y), block.second.row(i), block.mapWidth, block.bytesPerPixel, row);
+    if (m_neighbourhood) {
+        BitsAbove(row, block.mapWidth, m_threshold, ignored, r.atPlace.data());
+        unmatchedAtPlace += CountBits(r.atPlace.data(), r.words);
+    }
+    if (m_window) {
+        const WindowRows rows{block.firstRow(y - 1), block.firstRow(y), block.firstRow(y + 1), block.firstWidth};
+        WindowDifferencesRow(rows, block.second.row(i), block.mapWidth, block.bytesPerPixel, row);
+    }
+    BitsAbove(row, block.mapWidth, m_threshold, ignored, r.unmatched.data() + static_cast<std::size_t>(i) * r.words);
+}
+
+void PassAnalysis::findFirst(Worker& w, const RowBlock& block)
+{
+    const Rows& r = *w.rows;
+    for (int64_t i = 0; i < block.count && w.firstY < 0; ++i) {
+        const uint64_t* bits = r.unmatched.data() + static_cast<std::size_t>(i) * r.words;
+        for (std::size_t word = 0; word < r.words; ++word)
+            if (bits[word] != 0) {
+                w.firstX = static_cast<int64_t>(word) * kPixelsPerWord + std::countr_zero(bits[word]);
                 w.firstY = block.y0 + i;
+                break;
             }
-        });
-    // Lone pixels are regions of one pixel, ordered among themselves by y,
-    // then x, the order they are met in here: past the first `keep` of the
-    // block, none can be among the largest, and they are only counted.
-    int64_t offered = 0;
-    const int64_t keep = w.lone.keep();
-    for (int64_t i = 1; i + 1 < block.count; ++i) {
-        uint64_t* row = rowBits(i);
-        for (std::size_t word = 0; word < m_words; ++word) {
-            if (row[word] == 0)
-                continue;
-            const uint64_t lone = LonePixels(rowBits(i - 1), row, rowBits(i + 1), word, m_words);
-            if (lone == 0)
-                continue;
-            row[word] &= ~lone;
-            if (offered >= keep) {
-                w.lone.countOnly(CountBits(&lone, 1));
-                continue;
-            }
-            ForEachBit(&lone, 1, [&](int64_t bit) {
-                const auto x = static_cast<int32_t>(static_cast<int64_t>(word) * kPixelsPerWord + bit);
-                if (offered++ < keep)
-                    w.lone.add(Region{x, static_cast<int32_t>(block.y0 + i), 1, 1, 1});
-                else
-                    w.lone.countOnly(1);
-            });
-        }
     }
 }
 
@@ -128,35 +138,38 @@ void PassAnalysis::onBlockInOrder(const RowBlock& block, int worker)
         m_firstY = w.firstY;
     }
     if (block.equal) {
-        m_rowsBeforeFinder += m_finder ? 0 : block.count;
-        if (m_finder)
-            m_finder->addEmptyRows(block.count);
+        if (m_join)
+            m_join->addEmptyRows(block.count);
+        else
+            m_rowsBeforeJoin += block.count;
         return;
     }
-    if (!m_finder) {
-        m_finder = std::make_unique<RegionFinder>(m_width, 1, [this](const Region& region) { m_largest.add(region); });
-        m_finder->addEmptyRows(m_rowsBeforeFinder);
+    if (!m_join) {
+        m_join = std::make_unique<RegionJoin>(m_width, m_keepRegions);
+        if (m_rowsBeforeJoin > 0)
+            m_join->addEmptyRows(m_rowsBeforeJoin);
     }
-    for (int64_t i = 0; i < block.count; ++i)
-        m_finder->addUnmatchedBits(w.unmatched.data() + static_cast<std::size_t>(i) * m_words);
+    m_join->add(w.rows->regions.edges());
 }
 
 PassAnalysisResult PassAnalysis::result()
 {
     PassAnalysisResult result;
-    if (!m_started)
-        return result;
-    if (m_finder)
-        m_finder->finish();
     DifferenceHistogram histogram;
+    LargestRegions largest(m_keepRegions);
     for (const Worker& w : m_workers) {
         histogram.add(w.histogram);
         result.matchedAtPlace += w.matchedAtPlace;
-        m_largest.add(w.lone);
+        if (w.rows)
+            largest.add(w.rows->regions.complete());
+    }
+    if (m_join) {
+        m_join->finish();
+        largest.add(m_join->regions());
     }
     result.curve = CurveOf(histogram);
-    result.regionCount = m_largest.count();
-    result.largestRegions = m_largest.largest();
+    result.regionCount = largest.count();
+    result.largestRegions = largest.largest();
     result.hasFirstUnmatched = m_firstY >= 0;
     result.firstUnmatchedX = static_cast<int32_t>(m_firstX);
     result.firstUnmatchedY = static_cast<int32_t>(m_firstY);

@@ -1,17 +1,20 @@
 #pragma once
 // Where and how much two pictures differ, from the same streamed pass that
-// compares them: each pixel's difference (DifferenceRows.h) is worked out
-// once per block on the worker that compared it, and counted into the
-// tolerance curve there. The unmatched pixels that touch no other, inside
-// the block, are regions of their own and are counted there too; the other
-// regions and the first unmatched pixel are then found in row order.
+// compares them. The worker that compared a block works out each row's
+// differences (DifferenceRows.h) and counts them into the tolerance curve;
+// the same pass gives one packed copy of the row's unmatched pixels, a bit
+// each, which the block's first unmatched pixel and its regions are found
+// from (BlockRegions: the blocks are labelled side by side). In row order,
+// the regions the blocks leave open at their edges are joined (RegionJoin),
+// and the first unmatched pixel is the first block's that has one.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "analysis/BlockRegions.h"
 #include "analysis/DifferenceRows.h"
-#include "analysis/RegionFinder.h"
+#include "analysis/RegionJoin.h"
 #include "engine/CompareSettings.h"
 #include "stream/ComparePass.h"
 
@@ -44,32 +47,42 @@ public:
     PassAnalysisResult result();
 
 private:
-    struct Worker {
-        explicit Worker(int keepRegions) : lone(keepRegions) {}
-        DifferenceHistogram histogram;
-        LargestRegions lone; // the lone pixels found inside blocks
-        int64_t matchedAtPlace = 0;
-        int64_t firstX = -1; // the last block's first unmatched pixel
-        int64_t firstY = -1;
+    // What a worker works a row with, made at the first block it compares:
+    // a pair whose rows are all equal (files that hold only their headers,
+    // claiming millions of pixels a row) needs none of it.
+    struct Rows {
+        Rows(int32_t width, int keepRegions);
+        BlockRegions regions;
+        std::size_t words;
         std::vector<uint8_t> values;     // the differences of the row being worked
         std::vector<uint64_t> nonZero;   // and their bits
         std::vector<uint64_t> ignored;   // its ignored pixels as bits
-        std::vector<uint64_t> unmatched; // the last block's unmatched pixels, row after row
+        std::vector<uint64_t> atPlace;   // its pixels unmatched at their own place
+        std::vector<uint64_t> unmatched; // the block's unmatched pixels, row after row
+    };
+    struct Worker {
+        DifferenceHistogram histogram;
+        int64_t matchedAtPlace = 0;
+        int64_t firstX = -1; // the last block's first unmatched pixel
+        int64_t firstY = -1;
+        std::unique_ptr<Rows> rows;
     };
 
-    void setAside(Worker& w, const RowBlock& block);
+    void workRows(Worker& w, const RowBlock& block);
+    static void exactRow(DifferenceHistogram& histogram, Rows& r, const RowBlock& block, int64_t i);
+    void tolerantRow(Rows& r, const RowBlock& block, int64_t i, int64_t& unmatchedAtPlace);
+    static void findFirst(Worker& w, const RowBlock& block);
 
     int m_keepRegions;
     uint8_t m_threshold; // a difference above it is unmatched
     bool m_neighbourhood;
     bool m_window; // the neighbourhood's window reaches past the pixel's place
-    bool m_started = false;
     int32_t m_width = 0;
-    std::size_t m_words = 0; // of a row's bits
-    int64_t m_rowsBeforeFinder = 0; // equal rows before the first compared
-    LargestRegions m_largest;
-    std::unique_ptr<RegionFinder> m_finder;
+    std::vector<Worker> m_workers;
+    // Made at the first block compared, in row order, after the equal rows
+    // above it.
+    std::unique_ptr<RegionJoin> m_join;
+    int64_t m_rowsBeforeJoin = 0;
     int64_t m_firstX = -1;
     int64_t m_firstY = -1;
-    std::vector<Worker> m_workers;
 };

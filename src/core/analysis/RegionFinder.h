@@ -9,11 +9,13 @@
 // last row: a single pixel while the row below it is added, a larger region
 // while the second row below it is added (or at the end).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "analysis/BlockEdges.h"
 #include "engine/ImageDesc.h"
 
 // A region's bounding box (x, y its top-left pixel, y = 0 the top row) and
@@ -52,6 +54,13 @@ public:
     // Reports the regions still open; the next addRow starts a new map at row 0.
     void finish();
 
+    // Takes the rows added from now until finish() as a block of rows of a
+    // larger map, the first of them row 0: a region that reaches the block's
+    // first or last row is not reported but goes to `edges` (its regions, top
+    // and bottom, in rows as the finder counts them), with its runs on those
+    // rows. Only the other regions are reported.
+    void startBlock(BlockEdges& edges);
+
     // The number of regions reported so far.
     int64_t regionCount() const { return m_reported; }
 
@@ -67,15 +76,21 @@ public:
 
 private:
     // The runs of unmatched pixels [begin, end) of one row, left to right,
-    // and their region labels. Room for the most a row can hold.
+    // and their region labels. Room grows with the most a row has held, up
+    // to one run in every two pixels.
     struct Runs {
         std::vector<int32_t> begin;
         std::vector<int32_t> end;
         std::vector<int32_t> label;
         std::size_t count = 0;
-        explicit Runs(std::size_t capacity) : begin(capacity), end(capacity), label(capacity) {}
         void push(int32_t b, int32_t e)
         {
+            if (count == begin.size()) {
+                const std::size_t capacity = std::max<std::size_t>(64, 2 * count);
+                begin.resize(capacity);
+                end.resize(capacity);
+                label.resize(capacity);
+            }
             begin[count] = b;
             end[count] = e;
             ++count;
@@ -83,7 +98,9 @@ private:
     };
 
     // One node of the union-find forest. A root carries its region's box and
-    // pixel count; a node merged into another keeps only its parent.
+    // pixel count; a node merged into another keeps only its parent. In a
+    // block, `open` is the open region of the block's edges that the region
+    // reaches (m_openParent, where open regions that merged are joined), or -1.
     struct Label {
         int32_t parent;
         int32_t left;
@@ -91,6 +108,7 @@ private:
         int32_t top;
         int32_t bottom;
         int64_t pixels;
+        int32_t open;
     };
 
     void labelPending(const uint64_t* below);
@@ -127,6 +145,11 @@ private:
     int32_t unite(int32_t a, int32_t b);
     void release(int32_t label);
     void report(const Label& root);
+    void openFirstRow();
+    int32_t newOpen();
+    int32_t findOpen(int32_t open);
+    void openLastRow();
+    void finishEdges();
 
     int32_t m_width;
     int32_t m_bytesPerPixel;
@@ -151,6 +174,10 @@ private:
     std::vector<int32_t> m_untouched;
     std::vector<Label> m_labels;
     std::vector<int32_t> m_freeLabels;
+    // In a block: where the open regions go.
+    BlockEdges* m_edges = nullptr;
+    std::vector<int32_t> m_openParent;
+    std::vector<int32_t> m_openIndex; // where each open region goes when they are numbered again
 };
 
 // The `keep` largest of the regions added: the most pixels first, ties by the
