@@ -54,11 +54,11 @@ void BlockRegions::setSinglesApart(int64_t count)
     m_edges.bottomSingles.resize(m_words);
     uint64_t* first = row(0);
     uint64_t* last = row(count - 1);
-    for (std::size_t w = 0; w < m_words; ++w) {
-        m_edges.topSingles[w] = LonePixels(nullptr, first, count > 1 ? row(1) : nullptr, w, m_words);
-        m_edges.bottomSingles[w] = count > 1 ? LonePixels(row(count - 2), last, nullptr, w, m_words)
-                                             : m_edges.topSingles[w];
-    }
+    LonePixelsRow(nullptr, first, count > 1 ? row(1) : nullptr, m_words, m_edges.topSingles.data());
+    if (count > 1)
+        LonePixelsRow(row(count - 2), last, nullptr, m_words, m_edges.bottomSingles.data());
+    else
+        m_edges.bottomSingles = m_edges.topSingles;
     for (std::size_t w = 0; w < m_words; ++w) {
         first[w] &= ~m_edges.topSingles[w];
         last[w] &= ~m_edges.bottomSingles[w];
@@ -76,26 +76,21 @@ void BlockRegions::setLonePixelsApart(int64_t y0, int64_t count)
     // the largest, and they are only counted.
     int64_t offered = 0;
     const int64_t keep = m_complete.keep();
+    m_lone.resize(m_words);
     for (int64_t i = 1; i + 1 < count; ++i) {
         uint64_t* bits = row(i);
-        for (std::size_t w = 0; w < m_words; ++w) {
-            if (bits[w] == 0)
-                continue;
-            const uint64_t lone = LonePixels(row(i - 1), bits, row(i + 1), w, m_words);
-            if (lone == 0)
-                continue;
-            bits[w] &= ~lone;
-            if (offered >= keep) {
-                m_complete.countOnly(CountBits(&lone, 1));
-                continue;
-            }
-            ForEachBit(&lone, 1, [&](int64_t bit) {
-                const auto x = static_cast<int32_t>(static_cast<int64_t>(w) * kPixelsPerWord + bit);
-                if (offered++ < keep)
-                    m_complete.add(Region{x, static_cast<int32_t>(y0 + i), 1, 1, 1});
-                else
-                    m_complete.countOnly(1);
-            });
+        LonePixelsRow(row(i - 1), bits, row(i + 1), m_words, m_lone.data());
+        for (std::size_t w = 0; w < m_words; ++w)
+            bits[w] &= ~m_lone[w];
+        if (offered >= keep) {
+            m_complete.countOnly(CountBits(m_lone.data(), m_words));
+            continue;
         }
+        ForEachBit(m_lone.data(), m_words, [&](int64_t x) {
+            if (offered++ < keep)
+                m_complete.add(Region{static_cast<int32_t>(x), static_cast<int32_t>(y0 + i), 1, 1, 1});
+            else
+                m_complete.countOnly(1);
+        });
     }
 }

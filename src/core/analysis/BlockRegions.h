@@ -37,6 +37,7 @@ private:
 
     std::size_t m_words;
     std::vector<uint64_t> m_rows; // the block's rows, from which lone pixels are taken out
+    std::vector<uint64_t> m_lone; // those of one row
     BlockEdges m_edges;
     LargestRegions m_complete;
     int64_t m_y0 = 0; // of the block being labelled, for the finder's regions
