@@ -73,7 +73,7 @@ void unmatchedBitsAny(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* 
 RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
     : m_width(std::max<int32_t>(width, 0)), m_bytesPerPixel(std::max<int32_t>(bytesPerPixel, 1)),
       m_sink(std::move(sink)), m_bits(WordsForWidth(m_width)), m_ignored(m_bits.size()), m_above(m_bits.size()),
-      m_pending(m_bits.size()), m_spread(m_bits.size())
+      m_pending(m_bits.size()), m_spread(m_bits.size()), m_single(m_bits.size())
 {
 }
 
@@ -126,15 +126,6 @@ void RegionFinder::addEmptyRows(int64_t count)
     }
 }
 
-void RegionFinder::startBlock(BlockEdges& edges)
-{
-    m_edges = &edges;
-    edges.regions.clear();
-    edges.top.clear();
-    edges.bottom.clear();
-    m_openParent.clear();
-}
-
 void RegionFinder::finish()
 {
     if (m_rowsIn > 0) {
@@ -142,8 +133,6 @@ void RegionFinder::finish()
         labelPending(m_bits.data());
     }
     materialisePrevious();
-    if (m_edges != nullptr)
-        openLastRow();
     for (std::size_t i = 0; i < m_previous.count; ++i) {
         const int32_t label = m_previous.label[i];
         if (m_labels[static_cast<std::size_t>(label)].parent == kFree)
@@ -155,83 +144,12 @@ void RegionFinder::finish()
     m_row = 0;
     m_rowsIn = 0;
     m_oneRoot = kFree;
-    if (m_edges != nullptr)
-        finishEdges();
-    m_edges = nullptr;
-}
-
-// Every run of the block's first row starts a region of its own, each of
-// them open.
-void RegionFinder::openFirstRow()
-{
-    for (std::size_t i = 0; i < m_current.count; ++i) {
-        Label& label = m_labels[static_cast<std::size_t>(m_current.label[i])];
-        label.open = newOpen();
-        m_edges->top.push_back(EdgeRun{m_current.begin[i], m_current.end[i], label.open});
-    }
-}
-
-int32_t RegionFinder::newOpen()
-{
-    const auto open = static_cast<int32_t>(m_openParent.size());
-    m_openParent.push_back(open);
-    m_edges->regions.emplace_back();
-    return open;
-}
-
-int32_t RegionFinder::findOpen(int32_t open)
-{
-    while (m_openParent[static_cast<std::size_t>(open)] != open) {
-        const int32_t parent = m_openParent[static_cast<std::size_t>(open)];
-        m_openParent[static_cast<std::size_t>(open)] = m_openParent[static_cast<std::size_t>(parent)];
-        open = parent;
-    }
-    return open;
-}
-
-// The regions of the block's last row, listed in m_previous with their
-// roots, are open.
-void RegionFinder::openLastRow()
-{
-    for (std::size_t i = 0; i < m_previous.count; ++i) {
-        Label& root = m_labels[static_cast<std::size_t>(m_previous.label[i])];
-        if (root.open < 0)
-            root.open = newOpen();
-        m_edges->bottom.push_back(EdgeRun{m_previous.begin[i], m_previous.end[i], root.open});
-    }
-}
-
-// Open regions that merged inside the block become one: the edges' runs
-// point to them numbered from 0, in the order first met.
-void RegionFinder::finishEdges()
-{
-    std::vector<int32_t>& index = m_openIndex;
-    index.assign(m_openParent.size(), -1);
-    std::vector<OpenRegion>& regions = m_edges->regions;
-    int32_t kept = 0;
-    for (std::size_t open = 0; open < m_openParent.size(); ++open) {
-        const auto root = static_cast<std::size_t>(findOpen(static_cast<int32_t>(open)));
-        if (index[root] < 0) {
-            index[root] = kept;
-            regions[static_cast<std::size_t>(kept++)] = regions[root];
-        }
-        index[open] = index[root];
-    }
-    regions.resize(static_cast<std::size_t>(kept));
-    for (std::vector<EdgeRun>* runs : {&m_edges->top, &m_edges->bottom})
-        for (EdgeRun& run : *runs)
-            run.region = index[static_cast<std::size_t>(run.region)];
 }
 
 // The pending row, now that the row below it is known.
 void RegionFinder::labelPending(const uint64_t* below)
 {
-    // In a block, the first and last rows' single pixels may have neighbours
-    // outside it: they are labelled as runs, and stay open. So are the
-    // others: a block's labeller takes them out before (each is a region of
-    // its own), and labelling any left is right all the same.
-    if (m_edges == nullptr)
-        reportSinglePixels(below);
+    reportSinglePixels(below);
     if (m_oneRoot != kFree) {
         spreadAbove();
         if (extendOneRegion()) {
@@ -247,8 +165,6 @@ void RegionFinder::labelPending(const uint64_t* below)
         std::swap(m_previous, m_current);
     } else if (m_current.count != 0 || m_previous.count != 0) {
         labelRuns();
-        if (m_edges != nullptr && m_row == 0)
-            openFirstRow();
         if (m_merged)
             closeFinishedRegions();
         else
@@ -376,8 +292,9 @@ bool RegionFinder::anyBit(const uint64_t* bits, int64_t begin, int64_t end)
 void RegionFinder::reportSinglePixels(const uint64_t* below)
 {
     const std::size_t words = m_pending.size();
+    LonePixelsRow(m_above.data(), m_pending.data(), below, words, m_single.data());
     for (std::size_t w = 0; w < words; ++w) {
-        const uint64_t single = LonePixels(m_above.data(), m_pending.data(), below, w, words);
+        const uint64_t single = m_single[w];
         if (single == 0)
             continue;
         m_pending[w] &= ~single;
@@ -531,7 +448,7 @@ int32_t RegionFinder::newLabel()
         label = m_freeLabels.back();
         m_freeLabels.pop_back();
     }
-    m_labels[static_cast<std::size_t>(label)] = Label{label, INT32_MAX, -1, m_row, m_row, 0, -1};
+    m_labels[static_cast<std::size_t>(label)] = Label{label, INT32_MAX, -1, m_row, m_row, 0};
     return label;
 }
 
@@ -569,12 +486,6 @@ int32_t RegionFinder::unite(int32_t a, int32_t b)
     kept.top = std::min(kept.top, merged.top);
     kept.bottom = std::max(kept.bottom, merged.bottom);
     kept.pixels += merged.pixels;
-    if (merged.open >= 0) {
-        if (kept.open < 0)
-            kept.open = merged.open;
-        else if (const int32_t from = findOpen(merged.open), to = findOpen(kept.open); from != to)
-            m_openParent[static_cast<std::size_t>(from)] = to;
-    }
     merged.parent = a;
     m_merged = true;
     return a;
@@ -588,11 +499,6 @@ void RegionFinder::release(int32_t label)
 
 void RegionFinder::report(const Label& root)
 {
-    if (m_edges != nullptr && root.open >= 0) {
-        m_edges->regions[static_cast<std::size_t>(findOpen(root.open))] =
-            OpenRegion{root.left, root.right, root.top, root.bottom, root.pixels};
-        return;
-    }
     ++m_reported;
     if (m_sink)
         m_sink(Region{root.left, root.top, root.right - root.left + 1, root.bottom - root.top + 1, root.pixels});

@@ -15,7 +15,6 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/BlockEdges.h"
 #include "engine/ImageDesc.h"
 
 // A region's bounding box (x, y its top-left pixel, y = 0 the top row) and
@@ -54,13 +53,6 @@ public:
     // Reports the regions still open; the next addRow starts a new map at row 0.
     void finish();
 
-    // Takes the rows added from now until finish() as a block of rows of a
-    // larger map, the first of them row 0: a region that reaches the block's
-    // first or last row is not reported but goes to `edges` (its regions, top
-    // and bottom, in rows as the finder counts them), with its runs on those
-    // rows. Only the other regions are reported.
-    void startBlock(BlockEdges& edges);
-
     // The number of regions reported so far.
     int64_t regionCount() const { return m_reported; }
 
@@ -77,7 +69,8 @@ public:
 private:
     // The runs of unmatched pixels [begin, end) of one row, left to right,
     // and their region labels. Room grows with the most a row has held, up
-    // to one run in every two pixels.
+    // to one run in every two pixels: a map that differs in a few places
+    // costs little memory however wide.
     struct Runs {
         std::vector<int32_t> begin;
         std::vector<int32_t> end;
@@ -98,9 +91,7 @@ private:
     };
 
     // One node of the union-find forest. A root carries its region's box and
-    // pixel count; a node merged into another keeps only its parent. In a
-    // block, `open` is the open region of the block's edges that the region
-    // reaches (m_openParent, where open regions that merged are joined), or -1.
+    // pixel count; a node merged into another keeps only its parent.
     struct Label {
         int32_t parent;
         int32_t left;
@@ -108,7 +99,6 @@ private:
         int32_t top;
         int32_t bottom;
         int64_t pixels;
-        int32_t open;
     };
 
     void labelPending(const uint64_t* below);
@@ -145,11 +135,6 @@ private:
     int32_t unite(int32_t a, int32_t b);
     void release(int32_t label);
     void report(const Label& root);
-    void openFirstRow();
-    int32_t newOpen();
-    int32_t findOpen(int32_t open);
-    void openLastRow();
-    void finishEdges();
 
     int32_t m_width;
     int32_t m_bytesPerPixel;
@@ -164,6 +149,7 @@ private:
     std::vector<uint64_t> m_above;   // the last row labelled
     std::vector<uint64_t> m_pending; // the row waiting for the one below
     std::vector<uint64_t> m_spread;  // the last row labelled, spread by a pixel either way
+    std::vector<uint64_t> m_single;  // the pending row's pixels that touch no other
     int32_t m_oneRoot = -1;          // the one region every run of the last row labelled holds, if so
     bool m_previousUnlisted = false; // m_previous not listed: the runs of m_above, all of m_oneRoot
     Runs m_previous;
@@ -174,10 +160,6 @@ private:
     std::vector<int32_t> m_untouched;
     std::vector<Label> m_labels;
     std::vector<int32_t> m_freeLabels;
-    // In a block: where the open regions go.
-    BlockEdges* m_edges = nullptr;
-    std::vector<int32_t> m_openParent;
-    std::vector<int32_t> m_openIndex; // where each open region goes when they are numbered again
 };
 
 // The `keep` largest of the regions added: the most pixels first, ties by the

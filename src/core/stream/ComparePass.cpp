@@ -398,6 +398,8 @@ private:
             const std::lock_guard lock(stage->mutex);
             stage->turnChanged.notify_all();
         }
+        for (PassObserver* observer : m_observers)
+            observer->onStop();
         return false;
     }
 

@@ -89,6 +89,11 @@ public:
     // when inOrder() says so: ordering costs the workers some waiting.
     virtual bool inOrder() const { return false; }
     virtual void onBlockInOrder(const RowBlock& /*block*/, int /*worker*/) {}
+    // Called when the pass stops early, failing, by the worker that failed,
+    // while other workers may still be in onBlock: the blocks after the
+    // failure never come, so an observer that waits for blocks in an order
+    // of its own stops waiting.
+    virtual void onStop() {}
 };
 
 struct PassOptions {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -210,6 +212,49 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
                 }
             }
         }
+    }
+}
+
+// Blocks are left for the regions in row order without waiting for the
+// blocks before them, unless too many wait: a pass that fails while some
+// wait ends all the same, with the failure, whichever block failed.
+TEST(PassAnalysisTest, AFailedReadEndsThePassWhileBlocksWait)
+{
+    // Rows of a differing pair; row `failAt` is a read error, slow to come,
+    // so that the other workers leave many blocks below it meanwhile.
+    class Failing final : public RowSource {
+    public:
+        Failing(int64_t failAt, uint8_t value) : m_failAt(failAt), m_value(value) {}
+        int32_t width() const override { return 70; }
+        int32_t height() const override { return 400; }
+        int32_t bytesPerPixel() const override { return 3; }
+        int64_t blockBytes(int64_t count) const override { return count * 210; }
+        ::Expected<RowSpan, ReadFailure> readRows(int64_t y0, int64_t count, uint8_t* block) override
+        {
+            if (y0 <= m_failAt && m_failAt < y0 + count) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return Fail(ReadFailure::System(DecodeError::ReadError, 5));
+            }
+            for (int64_t i = 0; i < count * 210; ++i)
+                block[i] = static_cast<uint8_t>((y0 * 210 + i) % 7 == 0 ? m_value : 0);
+            return RowSpan{block, 210};
+        }
+
+    private:
+        int64_t m_failAt;
+        uint8_t m_value;
+    };
+    for (const int64_t failAt : {0, 37, 250}) {
+        SCOPED_TRACE(failAt);
+        Failing first(400, 1), second(failAt, 2);
+        PassOptions options;
+        options.workers = 3;
+        options.blockBytes = 1; // a block a row: many to wait
+        PassAnalysis analysis(CompareSettings{CompareMethod::Exact, 0, 0}, 5);
+        const auto result = RunComparePass(first, second, options, {&analysis});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, PassFailure::Kind::ReadError);
+        EXPECT_EQ(result.error().image, 2);
     }
 }
 
