@@ -133,5 +133,25 @@ int main(int argc, char** argv)
             if (!write(dir + "/" + name + ".pair", pair))
                 return 1;
     }
+    // Pairs of files that both end early, so that some rows are supplied by
+    // neither: bottom-up against top-down (rows between the two cuts), and
+    // headers against a few bytes.
+    const std::vector<uint8_t> tall = BmpBytes(5, 9, g(5, 9));
+    const std::vector<uint8_t> tallTopDown = BmpBytes(5, 9, g(5, 9), BmpOptions().withTopDown());
+    const std::pair<std::vector<uint8_t>, std::vector<uint8_t>> cutPairs[] = {
+        {cut(tall, 54 + 16 * 2 + 3), cut(tallTopDown, 54 + 16 * 3)},
+        {cut(tall, 54), cut(tallTopDown, 54 + 5)},
+        {cut(tallTopDown, 54 + 16 * 4), cut(tallTopDown, 54 + 16 * 6 + 1)},
+    };
+    for (std::size_t i = 0; i < std::size(cutPairs); ++i) {
+        const auto& [first, second] = cutPairs[i];
+        std::vector<uint8_t> pair = {static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(first.size() >> 8),
+                                     static_cast<uint8_t>(first.size())};
+        pair.insert(pair.end(), first.begin(), first.end());
+        pair.insert(pair.end(), second.begin(), second.end());
+        for (const std::string& dir : pairDirs)
+            if (!write(dir + "/both-cut-short-" + std::to_string(i) + ".pair", pair))
+                return 1;
+    }
     return 0;
 }

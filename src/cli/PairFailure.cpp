@@ -23,6 +23,7 @@ std::string PairFailureText(const PairFailure& f)
                "," + std::to_string(f.region.width) + "," + std::to_string(f.region.height) +
                " does not lie inside the compared area " + std::to_string(f.areaWidth) + " x " +
                std::to_string(f.areaHeight);
+    case Kind::Refused: return f.reason;
     }
     return {};
 }
@@ -49,6 +50,10 @@ PairFailure FailureOfPass(const std::string& path, const PassFailure& failure, c
         break;
     case PassFailure::Kind::NoMemory: f.kind = PairFailure::Kind::NoMemory; break;
     case PassFailure::Kind::MaskTooSmall: f.kind = PairFailure::Kind::MaskTooSmall; break;
+    case PassFailure::Kind::Refused:
+        f.kind = PairFailure::Kind::Refused;
+        f.reason = failure.reason;
+        break;
     }
     return f;
 }

@@ -20,6 +20,7 @@ struct PairFailure {
         MaskCutShort,    // the ignore mask's file ends at fileLength, before its rows end at pixelsEnd
         MaskTooSmall,    // the ignore mask, width x height, is smaller than the area areaWidth x areaHeight
         RegionOutside,   // the ignore region `region` does not lie inside the area areaWidth x areaHeight
+        Refused,         // an output refused the comparison before it began: `reason` says why
     };
 
     Kind kind = Kind::NoMemory;
@@ -32,6 +33,7 @@ struct PairFailure {
     int64_t pixelsEnd = 0;
     int64_t fileLength = 0;
     IgnoreRegion region; // for RegionOutside
+    std::string reason;  // for Refused, a whole sentence
 };
 
 // One line, without the program's name before it.

@@ -69,7 +69,8 @@ constexpr OptionRow kOptions[] = {
      .valueName = "OUT",
      .help = "also write the comparison map: white where a pixel matched,\n"
              "black where it did not; a PNG file when OUT ends in .png (any\n"
-             "case), a 24-bit BMP file otherwise"},
+             "case), a 24-bit BMP file otherwise (a BMP holds at most 4 GiB:\n"
+             "a larger one is refused before anything is compared)"},
     {.name = "--map-style",
      .kind = ValueKind::Choice,
      .choices = kMapStyles,
