@@ -171,8 +171,11 @@ PairOutcome ComparePair(const ComparisonOptions& options, const std::string& fir
     return Pair(options, first, second).run(run);
 }
 
-bool PairPasses(const ComparisonOptions& options, const PassResult& result)
+bool PairPasses(const ComparisonOptions& options, const PairOutcome& outcome)
 {
+    if (outcome.sizesDiffer() && !options.allowSizeChange)
+        return false;
+    const PassResult& result = outcome.result;
     const int64_t unmatched = result.total() - result.matched;
     if (!options.maxUnmatched && !options.minRateHundredths)
         return unmatched == 0;
@@ -180,6 +183,12 @@ bool PairPasses(const ComparisonOptions& options, const PassResult& result)
     if (options.minRateHundredths)
         within = within && MatchRateHundredths(result.matched, result.total()) >= *options.minRateHundredths;
     return within;
+}
+
+std::string SizesDifferText(int32_t firstWidth, int32_t firstHeight, int32_t secondWidth, int32_t secondHeight)
+{
+    return "sizes differ: " + std::to_string(firstWidth) + "x" + std::to_string(firstHeight) + " against " +
+           std::to_string(secondWidth) + "x" + std::to_string(secondHeight);
 }
 
 ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome)

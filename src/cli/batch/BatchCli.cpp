@@ -232,7 +232,7 @@ private:
             return {pictures.get()};
         };
         const PairOutcome outcome = ComparePair(m_comparison, r.firstPath, r.secondPath, run);
-        const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome.result);
+        const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome);
         if (m_report != nullptr && !differ && !folder.empty()) {
             pictures.reset(); // removes its unfinished files
             m_report->dropPairFolder(folder);
@@ -243,6 +243,10 @@ private:
             return;
         }
         r.status = differ ? EntryStatus::Differ : EntryStatus::Matched;
+        r.firstWidth = outcome.first.width;
+        r.firstHeight = outcome.first.height;
+        r.secondWidth = outcome.second.width;
+        r.secondHeight = outcome.second.height;
         r.mapWidth = outcome.result.mapWidth;
         r.mapHeight = outcome.result.mapHeight;
         r.total = outcome.result.total();

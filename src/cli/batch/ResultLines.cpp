@@ -110,9 +110,15 @@ bool entryOf(const Json& line, EntryResult& r)
         r.total = integerOf(member(line, "total"));
         r.unmatched = integerOf(member(line, "unmatched"));
         r.matchRate = rateOf(member(line, "matchRate"));
-        const Json& map = member(line, "map");
-        r.mapWidth = static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(map, "width")), 0, INT32_MAX));
-        r.mapHeight = static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(map, "height")), 0, INT32_MAX));
+        const auto size = [&](const char* image, const char* side) {
+            return static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(member(line, image), side)), 0, INT32_MAX));
+        };
+        r.firstWidth = size("first", "width");
+        r.firstHeight = size("first", "height");
+        r.secondWidth = size("second", "width");
+        r.secondHeight = size("second", "height");
+        r.mapWidth = size("map", "width");
+        r.mapHeight = size("map", "height");
     }
     // A picture folder must be one of ours: never a path that leaves the report.
     if (r.pictures.rfind("pairs/", 0) != 0 || r.pictures.find('/', 6) != std::string::npos ||

@@ -135,6 +135,12 @@ constexpr OptionRow kOptions[] = {
      .valueName = "P",
      .help = "pass limit: a match rate (cut as the report cuts it) of at least\n"
              "P percent, 0 to 100 with at most two decimals (99.5, 99.95)"},
+    {.name = "--allow-size-change",
+     .modes = kComparingModes,
+     .store = [](GivenOptions& o, const OptionValue&) { o.comparison.allowSizeChange = true; },
+     .help = "judge two images of different sizes by their shared area\n"
+             "alone; without it they differ (exit 1) whatever that area\n"
+             "holds, and neither pass limit lets them pass"},
     {.name = "--quiet",
      .shortName = "-s",
      .store = [](GivenOptions& o, const OptionValue&) { o.pair.quiet = o.suite.quiet = true; },

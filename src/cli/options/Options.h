@@ -32,6 +32,9 @@ struct ComparisonOptions {
     // all of them rather than when every pixel matched.
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths; // the cut match rate, in hundredths of a percent
+    // Two images of different sizes differ, however their shared area
+    // compares, unless this keeps the shared area's verdict.
+    bool allowSizeChange = false;
 };
 
 // What a single comparison writes.
