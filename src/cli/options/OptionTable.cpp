@@ -279,9 +279,13 @@ std::string OptionHelpLines(HelpSection section)
         if (row.section != section)
             continue;
         std::string heading = helpHeading(row);
-        heading.resize(std::max(kHelpNameWidth, heading.size() + 1), ' ');
+        // Names too long for the column stand on a line of their own.
+        const bool ownLine = heading.size() >= kHelpNameWidth;
+        if (ownLine)
+            lines += "  " + heading + "\n";
+        heading.resize(kHelpNameWidth, ' ');
         std::string_view help = row.help;
-        for (bool first = true; first || !help.empty(); first = false) {
+        for (bool first = !ownLine; first || !help.empty(); first = false) {
             const std::size_t end = std::min(help.find('\n'), help.size());
             lines += "  " + (first ? heading : std::string(kHelpNameWidth, ' '));
             lines.append(help.substr(0, end));
