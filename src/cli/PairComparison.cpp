@@ -113,27 +113,15 @@ private:
         auto source = OpenPicture(path, SystemFileOpener());
         if (source)
             return std::move(*source);
-        failure = FailureOfRead(path, source.error());
+        failure = FailureOfPicture(path, source.error());
         return nullptr;
     }
 
-    // The ignore mask: read by the BMP reader, with its messages, and refused
-    // when the file ends before its last pixel row (the missing rows would
-    // read as black and quietly leave their pixels out).
     bool openMask(const std::string& path)
     {
-        auto mask = BmpRowSource::Open(path, SystemFileOpener());
+        auto mask = OpenIgnoreMask(path);
         if (!mask) {
-            m_outcome.failure = FailureOfRead(path, mask.error());
-            return false;
-        }
-        if (mask->fileLength() < mask->pixelsEnd()) {
-            PairFailure f;
-            f.kind = PairFailure::Kind::MaskCutShort;
-            f.path = path;
-            f.pixelsEnd = mask->pixelsEnd();
-            f.fileLength = mask->fileLength();
-            m_outcome.failure = f;
+            m_outcome.failure = mask.error();
             return false;
         }
         m_mask = std::move(*mask);
@@ -164,6 +152,22 @@ private:
 };
 
 } // namespace
+
+Expected<BmpRowSource, PairFailure> OpenIgnoreMask(const std::string& path)
+{
+    auto mask = BmpRowSource::Open(path, SystemFileOpener());
+    if (!mask)
+        return Fail(FailureOfRead(path, mask.error()));
+    if (mask->fileLength() < mask->pixelsEnd()) {
+        PairFailure f;
+        f.kind = PairFailure::Kind::MaskCutShort;
+        f.path = path;
+        f.pixelsEnd = mask->pixelsEnd();
+        f.fileLength = mask->fileLength();
+        return Fail(f);
+    }
+    return std::move(*mask);
+}
 
 PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run)

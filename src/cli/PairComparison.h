@@ -15,6 +15,8 @@
 #include "PairFailure.h"
 #include "options/Options.h"
 #include "analysis/PassAnalysis.h"
+#include "base/Expected.h"
+#include "io/BmpRowSource.h"
 #include "stream/ComparePass.h"
 
 struct PairOutcome {
@@ -41,6 +43,11 @@ struct PairRun {
     // a pair that may differ.
     std::function<std::vector<PassObserver*>(const PairOutcome&)> observersFor;
 };
+
+// The ignore mask: read by the BMP reader, with its messages, and refused
+// when the file ends before its last pixel row (the missing rows would read
+// as black and quietly leave their pixels out).
+Expected<BmpRowSource, PairFailure> OpenIgnoreMask(const std::string& path);
 
 // Compares `first` with `second` with `options` (method, thresholds, ignore
 // mask, regions).

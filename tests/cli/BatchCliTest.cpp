@@ -393,6 +393,61 @@ TEST_F(BatchCliTest, TheReportNeverReplacesAFolderThatIsNotAReport)
     EXPECT_NE(ReadText(report + "/index.html").find("ortlan-compare report"), std::string::npos);
 }
 
+// A mask no pair can use is one mistake of the command, found before the
+// trees are walked: one line, no entries.
+TEST_F(BatchCliTest, AnIgnoreMaskThatCannotBeReadIsOneErrorBeforeTheWalk)
+{
+    samePair("a.png");
+    differingPair("sub/b.png");
+    const std::string notBmp = dir.write("mask.png", Picture());
+    const std::string cut = bmp("cut.bmp", 7, 5, GradientPixels(7, 5), BmpOptions().withCutAt(70));
+    const struct {
+        std::string mask;
+        std::string message;
+    } cases[] = {
+        {path("no-such.bmp"), path("no-such.bmp") + ": No such file or directory"},
+        {notBmp, notBmp + ": BMP File Header異常 3"},
+        {cut, cut + ": is cut short: its pixel rows end at byte 171, the file has 70 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const ProcessResult r = RunCompare(batchArgs({"--ignore", c.mask, "--report", path("report")}));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "ortlan-compare: " + c.message + "\n");
+        EXPECT_EQ(folderContents(), (std::vector<std::string>{"actual", "cut.bmp", "expected", "mask.png"}));
+    }
+    // A mask that serves: every pair compared with it.
+    const std::string mask = bmp("mask.bmp", 7, 5, std::vector<Bgr>(35, Bgr{0, 0, 0}));
+    const ProcessResult r = RunCompare(batchArgs({"--ignore", mask}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png matched", "sub/b.png matched"}));
+}
+
+// Standard output on a full device: the run goes on, and the trouble is
+// said once.
+TEST_F(BatchCliTest, StandardOutputThatCannotBeWrittenIsSaidOnce)
+{
+    for (int i = 0; i < 40; ++i)
+        samePair(std::string("s") + std::to_string(i) + ".png", true, static_cast<unsigned>(i));
+    ProcessOptions toFile;
+    toFile.stdoutPath = path("shard.jsonl");
+    ASSERT_EQ(RunCompare(batchArgs({"--shard", "1/1"}), toFile).status, 0);
+    ProcessOptions full;
+    full.stdoutPath = "/dev/full";
+    for (const std::vector<std::string>& args : {batchArgs({"--junit", path("junit.xml")}),
+                                                std::vector<std::string>{"--merge", path("shard.jsonl")},
+                                                std::vector<std::string>{expected + "/s1.png", actual + "/s1.png"}}) {
+        SCOPED_TRACE(args.front());
+        const ProcessResult r = RunCompare(args, full);
+        EXPECT_EQ(r.status, 2);
+        const std::string said = "ortlan-compare: cannot write to standard output\n";
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << r.err;
+    }
+    EXPECT_NE(ReadText(path("junit.xml")).find("tests=\"40\""), std::string::npos);
+}
+
 TEST_F(BatchCliTest, UsageErrors)
 {
     struct Case {

@@ -117,7 +117,7 @@ TEST_F(BatchReportTest, OpensInChromiumSortedFilteredWithTheFourPicturesOfAFaili
     EXPECT_EQ(seen, (std::vector<std::string>{"first loaded", "second loaded", "map loaded", "masked loaded"}))
         << cell;
     EXPECT_NE(cell.find("class=\"flip\""), std::string::npos);
-    EXPECT_NE(dom.find("broken.png: BMP File Header異常 3"), std::string::npos);
+    EXPECT_NE(dom.find("broken.png: neither a PNG nor a BMP file: BMP File Header異常 3"), std::string::npos);
 
     const std::string screenshot = std::string(ORTLAN_TEST_OUTPUT_DIR) + "/ortlan-batch-report.png";
     std::filesystem::remove(screenshot);

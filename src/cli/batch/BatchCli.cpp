@@ -125,6 +125,13 @@ public:
     int run()
     {
         const Clock::time_point start = Clock::now();
+        // A mask that cannot serve any pair is one mistake, said once, not
+        // an error for every pair.
+        if (m_comparison.ignorePath)
+            if (const auto mask = OpenIgnoreMask(*m_comparison.ignorePath); !mask) {
+                m_err << cli::kProgramName << ": " << PairFailureText(mask.error()) << '\n';
+                return kExitTrouble;
+            }
         const BatchListing listing = ListPairs(m_options.expected, m_options.actual);
         if (!listing.failure.empty()) {
             m_err << cli::kProgramName << ": " << listing.failure << '\n';
@@ -170,8 +177,7 @@ public:
                                   (shard.count > 1 ? ", " + shardText(shard) : std::string()),
                               SettingsText(SettingsOf(m_comparison)), listing.skipped};
         outputs.finish(results, heading, seconds);
-        if (!m_out)
-            outputs.fail("cannot write to standard output");
+        // Standard output that failed is said once, by the caller.
         return counts.exitStatus(outputs.failed());
     }
 
@@ -324,7 +330,5 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err)
     for (const std::string& shard : options.shards)
         origin += " " + shard;
     outputs.finish(merged.results, ReportHeading{origin, merged.settings, -1}, secondsSince(start));
-    if (!out)
-        outputs.fail("cannot write to standard output");
     return counts.exitStatus(outputs.failed());
 }
