@@ -448,6 +448,33 @@ TEST_F(BatchCliTest, StandardOutputThatCannotBeWrittenIsSaidOnce)
     EXPECT_NE(ReadText(path("junit.xml")).find("tests=\"40\""), std::string::npos);
 }
 
+// A report written into a compared tree carries its marker file: the next
+// run skips it whole rather than comparing its pictures as "new".
+TEST_F(BatchCliTest, AReportInsideAComparedTreeIsSkipped)
+{
+    differingPair("a.png");
+    samePair("sub/b.png");
+    ProcessResult r = RunCompare(batchArgs({"--report", actual + "/report", "-s"}));
+    ASSERT_EQ(r.status, 1) << r.err;
+    std::filesystem::create_directories(expected + "/sub/deeper");
+    r = RunCompare(batchArgs({"--report", expected + "/sub/deeper/report", "-s"}));
+    ASSERT_EQ(r.status, 1) << r.err;
+    ASSERT_TRUE(std::filesystem::is_regular_file(actual + "/report/index.html"));
+    ASSERT_FALSE(std::filesystem::is_empty(actual + "/report/pairs"));
+
+    r = RunCompare(batchArgs({"--report", actual + "/report"}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png differ", "sub/b.png matched"}));
+    EXPECT_NE(r.err.find("0 errors; 2 other files skipped;"), std::string::npos) << r.err;
+    // A folder with the marker's name as a folder, or a file by another name,
+    // is the user's.
+    std::filesystem::create_directories(actual + "/not-a-report/.ortlan-report");
+    inActual("not-a-report/c.png", Picture());
+    r = RunCompare(batchArgs());
+    EXPECT_EQ(PathsAndStatuses(r.out),
+              (std::vector<std::string>{"a.png differ", "not-a-report/c.png new", "sub/b.png matched"}));
+}
+
 TEST_F(BatchCliTest, UsageErrors)
 {
     struct Case {
