@@ -176,8 +176,9 @@ TEST_F(BatchReportTest, HostileNamesStayTextInTheJsonTheXmlAndTheHtml)
     const std::string xml = ReadText(path("junit.xml"));
     EXPECT_EQ(xml.find("<script"), std::string::npos);
     EXPECT_EQ(xml.find("<img"), std::string::npos);
-    // The folder is the test case's class, the file's name its name.
-    EXPECT_NE(xml.find("classname=\"hostile\" name=\"&lt;script&gt;alert(1)&lt;/script&gt;.png\""), std::string::npos);
+    // The folder is the test case's class, the file's name its name (the
+    // name with a slash is a folder and a file).
+    EXPECT_NE(xml.find("classname=\"hostile/&lt;script&gt;alert(1)&lt;\" name=\"script&gt;.png\""), std::string::npos);
     EXPECT_NE(xml.find("classname=\"hostile\" name=\"line&#10;feed.png\""), std::string::npos);
 #ifdef ORTLAN_XMLLINT
     EXPECT_EQ(std::system((std::string(ORTLAN_XMLLINT) + " --noout --schema " + ORTLAN_JUNIT_SCHEMA + " '" +

@@ -67,6 +67,7 @@ struct SuiteOutputs {
 struct Shard {
     int index = 1;
     int count = 1;
+    bool given = false; // asked for on the command line: the run records what it was for --merge
 };
 
 // ortlan-compare --batch [OPTION]... EXPECTED_DIR ACTUAL_DIR
