@@ -24,6 +24,7 @@ public:
             i % 2 == 0 ? differingPair("m" + std::to_string(i) + ".png", true, static_cast<unsigned>(i))
                        : samePair("m" + std::to_string(i) + ".png", true, static_cast<unsigned>(i));
         inActual("new.png", Picture());
+        inExpected("notes.txt", {'x'});
         whole = RunCompare(batchArgs()).out;
         for (int k = 1; k <= 3; ++k)
             shard("k" + std::to_string(k), {"--shard", std::to_string(k) + "/3"});
@@ -96,6 +97,8 @@ TEST_P(Merge, TakesOneWholeRunOrSaysWhatIsWrong)
         // Without a report of its own, a merge of report folders has no
         // pictures to point to either.
         EXPECT_EQ(r.out, runs.whole);
+        EXPECT_EQ(r.err, "ortlan-compare: 5 entries: 2 matched, 2 differ, 0 missing, 1 new, 0 errors; 1 other file "
+                         "skipped; merged from 3 shards\n");
         EXPECT_TRUE(std::filesystem::exists(runs.path("junit.xml")));
         return;
     }
