@@ -21,8 +21,8 @@ public:
     Runs()
     {
         for (int i = 0; i < 4; ++i)
-            i % 2 == 0 ? differingPair("m" + std::to_string(i) + ".png", true, static_cast<unsigned>(i))
-                       : samePair("m" + std::to_string(i) + ".png", true, static_cast<unsigned>(i));
+            i % 2 == 0 ? differingPair(std::string("m") + std::to_string(i) + ".png", true, static_cast<unsigned>(i))
+                       : samePair(std::string("m") + std::to_string(i) + ".png", true, static_cast<unsigned>(i));
         inActual("new.png", Picture());
         inExpected("notes.txt", {'x'});
         whole = RunCompare(batchArgs()).out;

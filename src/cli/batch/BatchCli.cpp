@@ -48,10 +48,13 @@ std::string randomNonce()
 // What a run writes besides standard output.
 class Outputs {
 public:
-    Outputs(const SuiteOutputs& options, std::ostream& err) : m_options(options), m_err(err)
+    // `runStart`: when the run began (wall-clock time, for the report's
+    // folders left over from earlier runs).
+    Outputs(const SuiteOutputs& options, std::chrono::system_clock::time_point runStart, std::ostream& err)
+        : m_options(options), m_err(err)
     {
         if (options.reportPath) {
-            m_report = std::make_unique<ReportFolder>(*options.reportPath);
+            m_report = std::make_unique<ReportFolder>(*options.reportPath, runStart);
             if (!m_report->error().empty())
                 fail(m_report->error());
             else
@@ -154,6 +157,7 @@ public:
     int run()
     {
         const Clock::time_point start = Clock::now();
+        const auto runStart = std::chrono::system_clock::now();
         // A mask that cannot serve any pair is one mistake, said once, not
         // an error for every pair.
         if (m_comparison.ignorePath)
@@ -172,7 +176,7 @@ public:
             if (static_cast<int>(i % static_cast<std::size_t>(shard.count)) == shard.index - 1)
                 mine.push_back(&listing.entries[i]);
 
-        Outputs outputs(m_options.outputs, m_err);
+        Outputs outputs(m_options.outputs, runStart, m_err);
         if (outputs.failed())
             return kExitTrouble;
         m_report = outputs.report();
@@ -343,6 +347,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err)
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err)
 {
     const Clock::time_point start = Clock::now();
+    const auto runStart = std::chrono::system_clock::now();
     std::vector<ShardInput> shards;
     for (const std::string& shard : options.shards)
         shards.push_back(ReadShard(shard));
@@ -352,7 +357,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err)
             err << cli::kProgramName << ": cannot merge: " << problem << '\n';
         return kExitTrouble;
     }
-    Outputs outputs(options.outputs, err);
+    Outputs outputs(options.outputs, runStart, err);
     if (outputs.failed())
         return kExitTrouble;
     for (EntryResult& r : merged.results) {
