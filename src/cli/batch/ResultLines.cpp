@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -73,9 +74,10 @@ bool entryOf(const Json& line, EntryResult& r)
         r.mapWidth = size("map", "width");
         r.mapHeight = size("map", "height");
     }
-    // A picture folder must be one of ours: never a path that leaves the report.
-    if (r.pictures.rfind("pairs/", 0) != 0 || r.pictures.find('/', 6) != std::string::npos ||
-        r.pictures.find("..") != std::string::npos)
+    // A picture folder must be one of ours, "pairs/" and a name of letters
+    // and digits: never a path that leaves the report or names its folders.
+    const std::string name = r.pictures.rfind("pairs/", 0) == 0 ? r.pictures.substr(6) : std::string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
         r.pictures.clear();
     return true;
 }

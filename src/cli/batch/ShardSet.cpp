@@ -14,18 +14,27 @@ std::string named(const ShardInput& shard)
     return shard.name + " (shard " + shareText(shard.record->shard.index, shard.record->shard.count) + ")";
 }
 
+// The value of the option `name` in `options`, or null when it has none.
+const std::string* optionValue(const std::vector<std::pair<std::string, std::string>>& options, const std::string& name)
+{
+    for (const auto& option : options)
+        if (option.first == name)
+            return &option.second;
+    return nullptr;
+}
+
 // The options whose values differ between two records, by name.
 std::string differingOptions(const ShardRecord& a, const ShardRecord& b)
 {
     std::vector<std::string> names;
-    for (const auto& [name, value] : a.options) {
-        const auto other = std::find_if(b.options.begin(), b.options.end(), [&](const auto& o) { return o.first == name; });
-        if (other == b.options.end() || other->second != value)
-            names.push_back(name);
+    for (const auto& option : a.options) {
+        const std::string* other = optionValue(b.options, option.first);
+        if (other == nullptr || *other != option.second)
+            names.push_back(option.first);
     }
-    for (const auto& [name, value] : b.options)
-        if (std::none_of(a.options.begin(), a.options.end(), [&](const auto& o) { return o.first == name; }))
-            names.push_back(name);
+    for (const auto& option : b.options)
+        if (optionValue(a.options, option.first) == nullptr)
+            names.push_back(option.first);
     std::string text;
     for (const std::string& name : names)
         text += (text.empty() ? "" : ", ") + name;
