@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets: one tiny BMP for every header
-// variant the tests use, good and bad, for the reader's target; and for the
+// variant the tests use, good and bad, for the reader's target; for the
 // targets that take two files (the command line's, and the streamed against
 // the document's), each of them paired with a good image behind the control
-// byte and the split those targets read.
+// byte and the split those targets read; and shards of a run for the merge's.
 //   ortlan_fuzz_seeds OUTDIR   (writes OUTDIR/<target>/...)
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "BmpBuilder.h"
 #include "PngBuilder.h"
+#include "batch/ShardRecord.h"
 
 namespace {
 
@@ -31,6 +32,44 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes)
     if (!file)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return static_cast<bool>(file);
+}
+
+// The merge's target: the shards of a run of three entries in two shards,
+// as bare lines and as report folders, whole and with a shard missing or
+// given twice; the control byte first, the shards apart by zero bytes.
+bool writeMergeSeeds(const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> paths = {"a.png", "b/c.png", "d.png"};
+    const auto record = [&](int k) { return ShardRecordLine(Shard{k, 2, true}, ComparisonOptions{}, "", paths, 1) + "\n"; };
+    const std::string one =
+        record(1) +
+        "{\"path\":\"a.png\",\"status\":\"differ\",\"pictures\":\"pairs/0123456789abcdef\",\"schemaVersion\":2,"
+        "\"map\":{\"width\":2,\"height\":1},\"total\":2,\"matched\":1,\"unmatched\":1,\"matchRate\":50.00,"
+        "\"method\":\"exact\",\"sizesDiffer\":false}\n"
+        "{\"path\":\"d.png\",\"status\":\"new\",\"second\":{\"path\":\"actual/d.png\"}}\n";
+    const std::string two = record(2) + "{\"path\":\"b/c.png\",\"status\":\"error\",\"message\":\"x.png: neither a "
+                                        "PNG nor a BMP file: BMP File Header\u7570\u5e38 3\"}\n";
+    const struct {
+        const char* name;
+        uint8_t control;
+        std::vector<std::string> shards;
+    } seeds[] = {
+        {"merge-lines", 1, {one, two}},         {"merge-folders", 2 | 4 | 8, {two, one}},
+        {"merge-mixed", 3 | 8, {one, two}},     {"merge-missing", 0, {one}},
+        {"merge-twice", 1 | 4, {one, one, two}}, {"merge-no-record", 0, {"{\"path\":\"a.png\",\"status\":\"new\"}\n"}},
+    };
+    for (const auto& seed : seeds) {
+        std::vector<uint8_t> bytes = {seed.control};
+        for (std::size_t i = 0; i < seed.shards.size(); ++i) {
+            if (i != 0)
+                bytes.push_back(0);
+            bytes.insert(bytes.end(), seed.shards[i].begin(), seed.shards[i].end());
+        }
+        if (!write(dir + "/" + seed.name + ".seed", bytes))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -113,6 +152,9 @@ int main(int argc, char** argv)
             !write(cliDir + "/" + pngSeeds[i].first + ".pair", pair))
             return 1;
     }
+
+    if (!writeMergeSeeds(out + "/ortlan_fuzz_merge_input"))
+        return 1;
 
     const std::string readerDir = out + "/ortlan_fuzz_load_bmp";
     const std::string pairDirs[] = {out + "/ortlan_fuzz_compare_cli", out + "/ortlan_fuzz_stream_vs_document"};

@@ -82,6 +82,9 @@ int CompareCli::compare(const SingleOptions& options)
         return kExitTrouble;
     }
     showResult(options, outcome);
+    if (outcome.sizesDiffer() && !options.comparison.allowSizeChange)
+        message(SizesDifferText(outcome.first.width, outcome.first.height, outcome.second.width,
+                                outcome.second.height));
     bool written = true;
     for (const auto& picture : pictures) {
         if (const std::string error = picture->finish(); !error.empty()) {
@@ -91,7 +94,7 @@ int CompareCli::compare(const SingleOptions& options)
     }
     if (!written)
         return kExitTrouble;
-    return PairPasses(options.comparison, outcome.result) ? kExitAllMatched : kExitSomeUnmatched;
+    return PairPasses(options.comparison, outcome) ? kExitAllMatched : kExitSomeUnmatched;
 }
 
 void CompareCli::showResult(const SingleOptions& options, const PairOutcome& outcome)

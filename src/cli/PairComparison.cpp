@@ -149,27 +149,15 @@ private:
         auto source = OpenPicture(path, SystemFileOpener());
         if (source)
             return std::move(*source);
-        failure = FailureOfRead(path, source.error());
+        failure = FailureOfPicture(path, source.error());
         return nullptr;
     }
 
-    // The ignore mask: read by the BMP reader, with its messages, and refused
-    // when the file ends before its last pixel row (the missing rows would
-    // read as black and quietly leave their pixels out).
     bool openMask(const std::string& path)
     {
-        auto mask = BmpRowSource::Open(path, SystemFileOpener());
+        auto mask = OpenIgnoreMask(path);
         if (!mask) {
-            m_outcome.failure = FailureOfRead(path, mask.error());
-            return false;
-        }
-        if (mask->fileLength() < mask->pixelsEnd()) {
-            PairFailure f;
-            f.kind = PairFailure::Kind::MaskCutShort;
-            f.path = path;
-            f.pixelsEnd = mask->pixelsEnd();
-            f.fileLength = mask->fileLength();
-            m_outcome.failure = f;
+            m_outcome.failure = mask.error();
             return false;
         }
         m_mask = std::move(*mask);
@@ -204,14 +192,33 @@ private:
 
 } // namespace
 
+Expected<BmpRowSource, PairFailure> OpenIgnoreMask(const std::string& path)
+{
+    auto mask = BmpRowSource::Open(path, SystemFileOpener());
+    if (!mask)
+        return Fail(FailureOfRead(path, mask.error()));
+    if (mask->fileLength() < mask->pixelsEnd()) {
+        PairFailure f;
+        f.kind = PairFailure::Kind::MaskCutShort;
+        f.path = path;
+        f.pixelsEnd = mask->pixelsEnd();
+        f.fileLength = mask->fileLength();
+        return Fail(f);
+    }
+    return std::move(*mask);
+}
+
 PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run)
 {
     return Pair(options, first, second).run(run);
 }
 
-bool PairPasses(const ComparisonOptions& options, const PassResult& result)
+bool PairPasses(const ComparisonOptions& options, const PairOutcome& outcome)
 {
+    if (outcome.sizesDiffer() && !options.allowSizeChange)
+        return false;
+    const PassResult& result = outcome.result;
     const int64_t unmatched = result.total() - result.matched;
     if (!options.maxUnmatched && !options.minRateHundredths)
         return unmatched == 0;
@@ -219,6 +226,12 @@ bool PairPasses(const ComparisonOptions& options, const PassResult& result)
     if (options.minRateHundredths)
         within = within && MatchRateHundredths(result.matched, result.total()) >= *options.minRateHundredths;
     return within;
+}
+
+std::string SizesDifferText(int32_t firstWidth, int32_t firstHeight, int32_t secondWidth, int32_t secondHeight)
+{
+    return "sizes differ: " + std::to_string(firstWidth) + "x" + std::to_string(firstHeight) + " against " +
+           std::to_string(secondWidth) + "x" + std::to_string(secondHeight);
 }
 
 ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome)

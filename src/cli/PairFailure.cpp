@@ -7,6 +7,7 @@ std::string PairFailureText(const PairFailure& f)
     using Kind = PairFailure::Kind;
     switch (f.kind) {
     case Kind::Unreadable: return ReadFailureText(f.path, f.read);
+    case Kind::NotAPicture: return f.path + ": neither a PNG nor a BMP file: " + ReadFailureReason(f.read);
     case Kind::NoRowsOrColumns:
         return "cannot compare: " + f.path + " has no rows or columns (width " + std::to_string(f.width) +
                ", height " + std::to_string(f.height) + ")";
@@ -34,6 +35,16 @@ PairFailure FailureOfRead(const std::string& path, const ReadFailure& failure)
     f.kind = PairFailure::Kind::Unreadable;
     f.path = path;
     f.read = failure;
+    return f;
+}
+
+PairFailure FailureOfPicture(const std::string& path, const ReadFailure& failure)
+{
+    PairFailure f = FailureOfRead(path, failure);
+    // Not the PNG signature (or it would have gone to the PNG decoder), and
+    // not "BM".
+    if (failure.error == DecodeError::FileHeader3)
+        f.kind = PairFailure::Kind::NotAPicture;
     return f;
 }
 

@@ -15,6 +15,7 @@ class RowSource;
 struct PairFailure {
     enum class Kind {
         Unreadable,      // the file could not be opened, was refused or could not be read: `read` says why
+        NotAPicture,     // a picture file that is neither a PNG nor a BMP: `read` has the BMP reader's refusal
         NoRowsOrColumns, // width x height with a zero
         NoMemory,        // no memory for the comparison map
         MaskCutShort,    // the ignore mask's file ends at fileLength, before its rows end at pixelsEnd
@@ -41,5 +42,8 @@ std::string PairFailureText(const PairFailure& failure);
 
 // A file that could not be read, as a pair's failure.
 PairFailure FailureOfRead(const std::string& path, const ReadFailure& failure);
+// The same for one of the two pictures, which may be a PNG or a BMP: a file
+// that is neither is said to be so in words before the BMP reader's message.
+PairFailure FailureOfPicture(const std::string& path, const ReadFailure& failure);
 // A failed pass over `path`; `image` the source it read, null for the mask.
 PairFailure FailureOfPass(const std::string& path, const PassFailure& failure, const RowSource* image);

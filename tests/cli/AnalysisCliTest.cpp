@@ -295,8 +295,8 @@ TEST_F(AnalysisCliTest, IgnoreRegionsLieInTheSharedAreaOfPicturesOfOtherSizes)
 {
     const std::string a = bmp("a.bmp", 4, 3, GradientPixels(4, 3));
     const std::string b = bmp("b.bmp", 3, 5, GradientPixels(3, 5));
-    EXPECT_EQ(RunCompare({"--ignore-region", "2,2,1,1", "-s", a, b}).err, "");
-    EXPECT_EQ(RunCompare({"--ignore-region", "3,0,1,1", "-s", a, b}).err,
+    EXPECT_EQ(RunCompare({"--ignore-region", "2,2,1,1", "--allow-size-change", "-s", a, b}).err, "");
+    EXPECT_EQ(RunCompare({"--ignore-region", "3,0,1,1", "--allow-size-change", "-s", a, b}).err,
               "ortlan-compare: cannot compare: the ignore region 3,0,1,1 does not lie inside the compared area 3 x 3\n");
 }
 

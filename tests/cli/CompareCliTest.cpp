@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusedFile,
     ::testing::Values(
         RefusedCase{"Short", Bytes("BM0123456789"), "BMP File Header異常 1"},
-        RefusedCase{"NotBm", Bytes("PNG-but-not-really-a-bmp"), "BMP File Header異常 3"},
+        RefusedCase{"NotBm", Bytes("PNG-but-not-really-a-bmp"), "neither a PNG nor a BMP file: BMP File Header異常 3"},
         RefusedCase{"NoInfoHeader", Bytes("BM012345678901234567"), "BMP Inf. Header異常 1"},
         RefusedCase{"EightBit", BmpBytes(2, 2, GradientPixels(2, 2), BmpOptions().withBitCount(8)),
                     "BMP Inf. Header biBitCount 異常"}),

@@ -8,12 +8,14 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "AtomicFile.h"
 #include "CliText.h"
 #include "ExitStatus.h"
 #include "JsonReport.h"
 #include "PairComparison.h"
+#include "Sha256.h"
 #include "batch/BatchTree.h"
 #include "batch/HtmlReport.h"
 #include "batch/InOrderRunner.h"
@@ -22,6 +24,8 @@
 #include "batch/ReportPictures.h"
 #include "batch/ResultLines.h"
 #include "batch/SettingsText.h"
+#include "batch/ShardRecord.h"
+#include "batch/ShardSet.h"
 #include "batch/StatusCounts.h"
 
 namespace {
@@ -44,10 +48,13 @@ std::string randomNonce()
 // What a run writes besides standard output.
 class Outputs {
 public:
-    Outputs(const SuiteOutputs& options, std::ostream& err) : m_options(options), m_err(err)
+    // `runStart`: when the run began (wall-clock time, for the report's
+    // folders left over from earlier runs).
+    Outputs(const SuiteOutputs& options, std::chrono::system_clock::time_point runStart, std::ostream& err)
+        : m_options(options), m_err(err)
     {
         if (options.reportPath) {
-            m_report = std::make_unique<ReportFolder>(*options.reportPath);
+            m_report = std::make_unique<ReportFolder>(*options.reportPath, runStart);
             if (!m_report->error().empty())
                 fail(m_report->error());
             else
@@ -109,6 +116,31 @@ private:
     bool m_failed = false;
 };
 
+// "3 other files skipped"
+std::string skippedText(int64_t skipped)
+{
+    return std::to_string(skipped) + " other " + (skipped == 1 ? "file" : "files") + " skipped";
+}
+
+// A merged entry's pictures, copied from its shard's report into the merged
+// one under the same name; its line keeps "pictures" only when they are
+// there.
+void takePictures(EntryResult& r, ReportFolder* report)
+{
+    if (r.pictures.empty()) {
+        r.json = WithoutMember(r.json, "pictures");
+        return;
+    }
+    const std::string source = std::exchange(r.picturesSource, std::string());
+    if (report != nullptr && !report->pairFolder(NameOf(r.pictures)).empty() &&
+        CopyFolderFiles(source, report->path() + "/" + r.pictures))
+        return;
+    if (report != nullptr)
+        r.message = "the pictures could not be copied from " + source;
+    r.pictures.clear();
+    r.json = WithoutMember(r.json, "pictures");
+}
+
 // "shard 2/4", when the run is one of several.
 std::string shardText(const Shard& shard)
 {
@@ -125,6 +157,14 @@ public:
     int run()
     {
         const Clock::time_point start = Clock::now();
+        const auto runStart = std::chrono::system_clock::now();
+        // A mask that cannot serve any pair is one mistake, said once, not
+        // an error for every pair.
+        if (m_comparison.ignorePath)
+            if (const auto mask = OpenIgnoreMask(*m_comparison.ignorePath); !mask) {
+                m_err << cli::kProgramName << ": " << PairFailureText(mask.error()) << '\n';
+                return kExitTrouble;
+            }
         const BatchListing listing = ListPairs(m_options.expected, m_options.actual);
         if (!listing.failure.empty()) {
             m_err << cli::kProgramName << ": " << listing.failure << '\n';
@@ -136,10 +176,16 @@ public:
             if (static_cast<int>(i % static_cast<std::size_t>(shard.count)) == shard.index - 1)
                 mine.push_back(&listing.entries[i]);
 
-        Outputs outputs(m_options.outputs, m_err);
+        Outputs outputs(m_options.outputs, runStart, m_err);
         if (outputs.failed())
             return kExitTrouble;
         m_report = outputs.report();
+        if (shard.given) {
+            const std::string record = recordLine(listing);
+            if (!m_options.outputs.quiet)
+                m_out << record << '\n';
+            outputs.line(record);
+        }
         std::vector<EntryResult> results;
         results.reserve(mine.size());
         const int jobs = m_options.jobs > 0 ? m_options.jobs
@@ -164,18 +210,27 @@ public:
             summary += " (" + shardText(shard) + " of " + std::to_string(listing.entries.size()) + ")";
         char time[32];
         std::snprintf(time, sizeof time, "; %.2f s", seconds);
-        m_err << cli::kProgramName << ": " << summary << "; " << listing.skipped << " other "
-              << (listing.skipped == 1 ? "file" : "files") << " skipped" << time << '\n';
+        m_err << cli::kProgramName << ": " << summary << "; " << skippedText(listing.skipped) << time << '\n';
         ReportHeading heading{m_options.expected + " (expected) against " + m_options.actual + " (actual)" +
                                   (shard.count > 1 ? ", " + shardText(shard) : std::string()),
                               SettingsText(SettingsOf(m_comparison)), listing.skipped};
         outputs.finish(results, heading, seconds);
-        if (!m_out)
-            outputs.fail("cannot write to standard output");
+        // Standard output that failed is said once, by the caller.
         return counts.exitStatus(outputs.failed());
     }
 
 private:
+    // What this shard is, for --merge.
+    std::string recordLine(const BatchListing& listing) const
+    {
+        std::vector<std::string> paths;
+        paths.reserve(listing.entries.size());
+        for (const BatchEntry& entry : listing.entries)
+            paths.push_back(entry.path);
+        const std::string maskDigest = m_comparison.ignorePath ? FileSha256(*m_comparison.ignorePath) : std::string();
+        return ShardRecordLine(m_options.shard, m_comparison, maskDigest, paths, listing.skipped);
+    }
+
     EntryResult process(const BatchEntry& entry) const
     {
         const Clock::time_point start = Clock::now();
@@ -232,7 +287,7 @@ private:
             return {pictures.get()};
         };
         const PairOutcome outcome = ComparePair(m_comparison, r.firstPath, r.secondPath, run);
-        const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome.result);
+        const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome);
         if (m_report != nullptr && !differ && !folder.empty()) {
             pictures.reset(); // removes its unfinished files
             m_report->dropPairFolder(folder);
@@ -243,6 +298,10 @@ private:
             return;
         }
         r.status = differ ? EntryStatus::Differ : EntryStatus::Matched;
+        r.firstWidth = outcome.first.width;
+        r.firstHeight = outcome.first.height;
+        r.secondWidth = outcome.second.width;
+        r.secondHeight = outcome.second.height;
         r.mapWidth = outcome.result.mapWidth;
         r.mapHeight = outcome.result.mapHeight;
         r.total = outcome.result.total();
@@ -288,39 +347,33 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err)
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err)
 {
     const Clock::time_point start = Clock::now();
-    Outputs outputs(options.outputs, err);
+    const auto runStart = std::chrono::system_clock::now();
+    std::vector<ShardInput> shards;
+    for (const std::string& shard : options.shards)
+        shards.push_back(ReadShard(shard));
+    MergedShards merged = MergeShards(std::move(shards));
+    if (!merged.problems.empty()) {
+        for (const std::string& problem : merged.problems)
+            err << cli::kProgramName << ": cannot merge: " << problem << '\n';
+        return kExitTrouble;
+    }
+    Outputs outputs(options.outputs, runStart, err);
     if (outputs.failed())
         return kExitTrouble;
-    MergedResults merged = ReadShardResults(options.shards);
-    for (const std::string& problem : merged.problems)
-        outputs.fail(problem);
     for (EntryResult& r : merged.results) {
+        takePictures(r, outputs.report());
         if (!options.outputs.quiet)
             out << r.json << '\n';
         outputs.line(r.json);
         r.json.clear();
-        // The pictures go along, under the same name.
-        if (!r.pictures.empty()) {
-            ReportFolder* report = outputs.report();
-            const std::string source = r.picturesSource;
-            r.picturesSource.clear();
-            if (report == nullptr)
-                continue;
-            if (report->pairFolder(NameOf(r.pictures)).empty() || !CopyFolderFiles(source, report->path() + "/" + r.pictures)) {
-                r.message = "the pictures could not be copied from " + source;
-                r.pictures.clear();
-            }
-        }
     }
     out.flush();
     const StatusCounts counts(merged.results);
-    err << cli::kProgramName << ": " << counts.text() << " from " << options.shards.size()
-        << (options.shards.size() == 1 ? " shard" : " shards") << '\n';
+    err << cli::kProgramName << ": " << counts.text() << "; " << skippedText(merged.skipped) << "; merged from "
+        << options.shards.size() << (options.shards.size() == 1 ? " shard" : " shards") << '\n';
     std::string origin = "merged from";
     for (const std::string& shard : options.shards)
         origin += " " + shard;
-    outputs.finish(merged.results, ReportHeading{origin, merged.settings, -1}, secondsSince(start));
-    if (!out)
-        outputs.fail("cannot write to standard output");
+    outputs.finish(merged.results, ReportHeading{origin, merged.settings, merged.skipped}, secondsSince(start));
     return counts.exitStatus(outputs.failed());
 }

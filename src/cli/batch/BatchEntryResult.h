@@ -19,7 +19,11 @@ struct EntryResult {
     std::string message;     // for an error: why; for a pair whose pictures could not be made: why not
     std::string firstPath;   // the files, as the run named them ("" when absent)
     std::string secondPath;
-    int32_t mapWidth = 0;
+    int32_t firstWidth = 0;  // the two images' sizes (a compared pair only)
+    int32_t firstHeight = 0;
+    int32_t secondWidth = 0;
+    int32_t secondHeight = 0;
+    int32_t mapWidth = 0;    // the shared area
     int32_t mapHeight = 0;
     int64_t total = 0;       // compared pixels (a compared pair only)
     int64_t unmatched = 0;
@@ -30,4 +34,5 @@ struct EntryResult {
     std::string json;        // its JSON line, without the line end
 
     bool compared() const { return status == EntryStatus::Matched || status == EntryStatus::Differ; }
+    bool sizesDiffer() const { return compared() && (firstWidth != secondWidth || firstHeight != secondHeight); }
 };

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "PairComparison.h"
 #include "ReportAssets.h"
 #include "Utf8Text.h"
 #include "batch/PageTemplate.h"
@@ -36,17 +37,26 @@ std::string figure(const std::string& folder, const char* which, const std::stri
     return html + "</figcaption></figure>";
 }
 
+std::string messageDiv(const std::string& text)
+{
+    return "<div class=\"message\">" + MarkupText(text) + "</div>";
+}
+
 std::string picturesCell(const EntryResult& e)
 {
     if (e.status == EntryStatus::Error)
-        return "<div class=\"message\">" + MarkupText(e.message) + "</div>";
+        return messageDiv(e.message);
+    // Both sizes, for a pair whose pictures show only the area they share.
+    const std::string sizes =
+        e.sizesDiffer() ? messageDiv(SizesDifferText(e.firstWidth, e.firstHeight, e.secondWidth, e.secondHeight))
+                        : std::string();
     if (e.status != EntryStatus::Differ)
-        return {};
+        return sizes;
     if (e.pictures.empty())
-        return e.message.empty() ? std::string() : "<div class=\"message\">" + MarkupText(e.message) + "</div>";
+        return sizes + (e.message.empty() ? std::string() : messageDiv(e.message));
     const ThumbnailSize t = ThumbnailSizeOf(e.mapWidth, e.mapHeight);
     const std::string first = FullSizeName("first", e.firstPath), second = FullSizeName("second", e.secondPath);
-    std::string html = "<div class=\"set\">";
+    std::string html = sizes + "<div class=\"set\">";
     html += figure(e.pictures, "first", first, kFirstThumbnail, t.width, t.height, second, kSecondThumbnail);
     html += figure(e.pictures, "second", second, kSecondThumbnail, t.width, t.height);
     html += figure(e.pictures, "map", kMapPicture, kMapThumbnail, t.width, t.height);

@@ -4,13 +4,15 @@
 // an error or a pair whose pictures could not be made, "pictures" (the
 // report's folder of them) when a report holds its pictures, then the
 // schema-2 fields of a compared pair, or "first"/"second" with the "path" of
-// a lone file. And the same lines read back, for --merge.
+// a lone file. And the same lines read back, for --merge (a shard's lines
+// begin with its record, ShardRecord.h).
 
 #include <string>
 #include <vector>
 
 #include "JsonReport.h"
 #include "batch/BatchEntryResult.h"
+#include "batch/ShardSet.h"
 
 // The report folder's copy of the lines.
 inline constexpr char kResultLines[] = "results.jsonl";
@@ -23,12 +25,13 @@ std::string LoneResultLine(const EntryResult& result);
 // same entry has the same folder in a shard's report and in the merge.
 std::string PictureFolderName(const std::string& path);
 
-struct MergedResults {
-    std::vector<EntryResult> results; // sorted by path, each path once
-    std::vector<std::string> problems; // lines or files that could not be read
-    std::string settings;              // the method and thresholds, from the first compared pair
-};
+// A shard's JSON Lines read back for --merge: `shard` a file of them, or a
+// report folder holding them as results.jsonl (whose pictures then go with
+// its entries: an entry's picturesSource names their folder). The first
+// line must be the shard's record; a line that is neither an entry nor, first,
+// a record is a problem, with its place.
+ShardInput ReadShard(const std::string& shard);
 
-// Reads the JSON Lines of shards: each a file, or a report folder holding
-// them (whose pictures then go with its entries).
-MergedResults ReadShardResults(const std::vector<std::string>& shards);
+// `line`, a JSON object, without its member `name` (for the pictures of an
+// entry that has none where its line goes).
+std::string WithoutMember(const std::string& line, const std::string& name);

@@ -15,6 +15,7 @@ RunSettings SettingsOf(const ComparisonOptions& options)
     settings.ignoreRegions = options.ignoreRegions;
     settings.maxUnmatched = options.maxUnmatched;
     settings.minRateHundredths = options.minRateHundredths;
+    settings.allowSizeChange = options.allowSizeChange;
     return settings;
 }
 
@@ -38,5 +39,7 @@ std::string SettingsText(const RunSettings& settings)
                       static_cast<long long>(*rate % 100));
         text += ", a match rate of at least " + std::string(percent) + " %";
     }
+    if (settings.allowSizeChange)
+        text += ", size changes allowed";
     return text;
 }

@@ -18,10 +18,11 @@ struct RunSettings {
     std::vector<IgnoreRegion> ignoreRegions;
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths;
+    bool allowSizeChange = false;
 };
 
 RunSettings SettingsOf(const ComparisonOptions& options);
 
 // "method tolerant, luminance threshold 4, ignore mask m.bmp, at most 5
-// unmatched pixels, a match rate of at least 99.50 %"
+// unmatched pixels, a match rate of at least 99.50 %, size changes allowed"
 std::string SettingsText(const RunSettings& settings);

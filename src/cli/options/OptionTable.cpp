@@ -149,6 +149,12 @@ constexpr OptionRow kOptions[] = {
      .valueName = "P",
      .help = "pass limit: a match rate (cut as the report cuts it) of at least\n"
              "P percent, 0 to 100 with at most two decimals (99.5, 99.95)"},
+    {.name = "--allow-size-change",
+     .modes = kComparingModes,
+     .store = [](GivenOptions& o, const OptionValue&) { o.comparison.allowSizeChange = true; },
+     .help = "judge two images of different sizes by their shared area\n"
+             "alone; without it they differ (exit 1) whatever that area\n"
+             "holds, and neither pass limit lets them pass"},
     {.name = "--quiet",
      .shortName = "-s",
      .store = [](GivenOptions& o, const OptionValue&) { o.pair.quiet = o.suite.quiet = true; },
@@ -168,7 +174,8 @@ constexpr OptionRow kOptions[] = {
              ".png, any case) paired by relative path; every comparison\n"
              "option applies to each pair. A picture only in EXPECTED_DIR\n"
              "is \"missing\", one only in ACTUAL_DIR \"new\"; other files are\n"
-             "skipped and counted"},
+             "skipped and counted, and so are folders holding a report's\n"
+             "marker (.ortlan-report): a report is never compared"},
     {.name = "--jobs",
      .shortName = "-j",
      .label = "-j",
@@ -189,15 +196,18 @@ constexpr OptionRow kOptions[] = {
      .section = HelpSection::Folders,
      .valueName = "K/N",
      .help = "take only the entries whose index in the sorted list is K-1\n"
-             "modulo N, so that N machines share one suite, nothing shared"},
+             "modulo N, so that N machines share one suite, nothing shared;\n"
+             "the output begins with the shard's record, for --merge"},
     {.name = "--junit",
      .kind = ValueKind::FileName,
      .modes = Modes(Mode::Batch) | Mode::Merge,
      .store = [](GivenOptions& o, const OptionValue& v) { o.suite.junitPath = asText(v); },
      .section = HelpSection::Folders,
      .valueName = "FILE",
-     .help = "also write a JUnit XML file: one test case per entry, named\n"
-             "by its path, with a failure for every entry not \"matched\""},
+     .help = "also write a JUnit XML file: one test case per entry, its\n"
+             "class the entry's folder, its name the file's; a failure for\n"
+             "an entry that differs, is missing or is new (its status as\n"
+             "the type), an error for one that could not be compared"},
     {.name = "--report",
      .kind = ValueKind::FileName,
      .modes = Modes(Mode::Batch) | Mode::Merge,
@@ -212,9 +222,11 @@ constexpr OptionRow kOptions[] = {
              "the masked picture, each linking to its full-size file (the\n"
              "masked one an SVG laying the grey over the first image). It\n"
              "opens from the file system, with nothing from the network.\n"
-             "DIR is written under a temporary name and renamed; an\n"
-             "earlier report there is replaced, any other folder that is\n"
-             "not empty is left alone (exit 2)"},
+             "DIR is written under a temporary name beside it\n"
+             "(.DIR.ortlan-report-XXXXXX) and renamed; an earlier report\n"
+             "there is replaced, any other folder that is not empty is left\n"
+             "alone (exit 2). Such temporary folders left by killed runs\n"
+             "(and only those: their run gone) are removed"},
     {.name = "--merge",
      .effect = Effect::SelectMode,
      .selects = Mode::Merge,
@@ -222,7 +234,10 @@ constexpr OptionRow kOptions[] = {
      .help = "combine the results of shards into one output, one --junit\n"
              "file and one --report: each SHARD is the JSON Lines a shard\n"
              "printed, or the report folder it wrote (which holds them as\n"
-             "results.jsonl, and whose pictures come along)"},
+             "results.jsonl, and whose pictures come along). Refused\n"
+             "(exit 2), naming what is missing, given twice or of another\n"
+             "run, unless shards 1..N of one run are all there once, with\n"
+             "the same options over the same list of entries"},
 };
 
 constexpr ModeRow kModes[] = {
@@ -287,9 +302,13 @@ std::string OptionHelpLines(HelpSection section)
         if (row.section != section)
             continue;
         std::string heading = helpHeading(row);
-        heading.resize(std::max(kHelpNameWidth, heading.size() + 1), ' ');
+        // Names too long for the column stand on a line of their own.
+        const bool ownLine = heading.size() >= kHelpNameWidth;
+        if (ownLine)
+            lines += "  " + heading + "\n";
+        heading.resize(kHelpNameWidth, ' ');
         std::string_view help = row.help;
-        for (bool first = true; first || !help.empty(); first = false) {
+        for (bool first = !ownLine; first || !help.empty(); first = false) {
             const std::size_t end = std::min(help.find('\n'), help.size());
             lines += "  " + (first ? heading : std::string(kHelpNameWidth, ' '));
             lines.append(help.substr(0, end));

@@ -46,7 +46,7 @@ std::optional<Shard> parseShare(const std::string& text, int most)
     const auto count = parseInteger<int>(text.substr(slash + 1), 1, most);
     if (!index || !count || *index > *count)
         return std::nullopt;
-    return Shard{*index, *count};
+    return Shard{*index, *count, true};
 }
 
 // X,Y,W,H: a rectangle from (X, Y), W x H pixels, none of them empty.

@@ -45,6 +45,9 @@ struct ComparisonOptions {
     // all of them rather than when every pixel matched.
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths; // the cut match rate, in hundredths of a percent
+    // Two images of different sizes differ, however their shared area
+    // compares, unless this keeps the shared area's verdict.
+    bool allowSizeChange = false;
 };
 
 // What a single comparison writes.
@@ -77,6 +80,7 @@ struct SuiteOutputs {
 struct Shard {
     int index = 1;
     int count = 1;
+    bool given = false; // asked for on the command line: the run records what it was for --merge
 };
 
 // ortlan-compare --batch [OPTION]... EXPECTED_DIR ACTUAL_DIR
