@@ -63,6 +63,7 @@ void ScaledScreenTest::oneImagePixelIsOneDevicePixel()
 
 void ScaledScreenTest::zoomReadoutAndFrameCountDevicePixels()
 {
+    m_fixture.frame->SetZoomToDifferences(false);
     auto changed = [](int x, int y) { return x == 9 && y == 4 ? Rgb{255, 255, 255} : gradient(x, y); };
     dropFiles(m_fixture.frame, 1, {writeBmp(*m_fixture.dir, "first.bmp", 40, 30, gradient)});
     dropFiles(m_fixture.frame, 2, {writeBmp(*m_fixture.dir, "second.bmp", 40, 30, changed)});

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-int64_t keyOf(const Region& region, RegionKey key)
+int64_t RegionFigure(const Region& region, RegionKey key, uint32_t index)
 {
     switch (key) {
     case RegionKey::Number: break;
@@ -18,10 +16,8 @@ int64_t keyOf(const Region& region, RegionKey key)
     case RegionKey::Height: return region.height;
     case RegionKey::Pixels: return region.pixels;
     }
-    return 0;
+    return int64_t{index} + 1;
 }
-
-} // namespace
 
 std::vector<uint32_t> OrderRegions(const std::vector<Region>& regions, RegionKey key, bool descending)
 {
@@ -35,7 +31,7 @@ std::vector<uint32_t> OrderRegions(const std::vector<Region>& regions, RegionKey
     // The keys side by side with the indices, so that the sort reads no region.
     std::vector<int64_t> keys(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i)
-        keys[i] = keyOf(regions[i], key);
+        keys[i] = RegionFigure(regions[i], key, static_cast<uint32_t>(i));
     if (descending)
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] > keys[b]; });
     else

@@ -14,6 +14,10 @@
 // number of pixels.
 enum class RegionKey { Number, X, Y, Width, Height, Pixels };
 
+// The figure of a region a key names; `index` is its place in reading order,
+// and its number one more.
+int64_t RegionFigure(const Region& region, RegionKey key, uint32_t index);
+
 // The indices of `regions` (in reading order) ordered by `key`, the largest
 // first when `descending`, regions with equal keys in reading order.
 std::vector<uint32_t> OrderRegions(const std::vector<Region>& regions, RegionKey key, bool descending);

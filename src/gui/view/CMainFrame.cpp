@@ -20,10 +20,14 @@
 #include "app/CommandIds.h"
 #include "app/MenuState.h"
 #include "app/Strings.h"
+#include "store/DisplaySnapshot.h"
 #include "view/COrtlanView1.h"
 #include "view/COrtlanView2.h"
 #include "view/COrtlanView3.h"
 #include "view/COrtlanView4.h"
+#include "view/DifferenceDock.h"
+#include "view/DifferenceIndex.h"
+#include "view/DifferenceOverview.h"
 #include "view/KeyLockState.h"
 #include "view/OffscreenCache.h"
 #include "view/PixelReadout.h"
@@ -35,11 +39,15 @@ namespace {
 constexpr int kMinimumTrack = 16;
 // How often the lock keys are looked at while the window is open.
 constexpr int kKeyLockPollMs = 250;
+// 点滅 exchanges the upper panes' images twice a second.
+constexpr int kBlinkMs = 500;
 
-// The zoom as the status bar shows it: "100%", "6.25%", "3200%".
+// The zoom as the status bar shows it: "100%", "6.25%", "3200%"; a factor
+// between powers of two to three digits, "35.7%".
 QString zoomText(PaneZoom zoom)
 {
-    return QString::fromUtf8(ui::kZoomPercent).arg(QString::number(100.0 * zoom.factor(), 'g', 10));
+    const int digits = zoom.isPowerOfTwo() ? 10 : 3;
+    return QString::fromUtf8(ui::kZoomPercent).arg(QString::number(100.0 * zoom.factor(), 'g', digits));
 }
 
 // A status-bar pane of its own after the others, sunken like them.
@@ -69,6 +77,17 @@ CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent)
     // the status bar takes afterwards included.
     OnCreateClient(width(), height() - menuBar()->sizeHint().height());
     OnCreate();
+    m_index = new DifferenceIndex(this);
+    connect(m_index, &DifferenceIndex::regionsFound, this, [this] {
+        if (m_dock != nullptr)
+            m_dock->setRegions(m_index->regionsIfFound());
+    });
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setInterval(kBlinkMs);
+    connect(m_blinkTimer, &QTimer::timeout, this, [this] {
+        m_blinkPhase = !m_blinkPhase;
+        applySwap();
+    });
     SetTitle(QString::fromUtf8(ui::kUntitled));
     UpdateMenuState();
 }
@@ -116,10 +135,13 @@ void CMainFrame::connectPane(int index)
             [this](qint64 x, qint64 y) { m_readoutPane->setText(PixelReadoutText(x, y)); });
     connect(view, &COrtlanView::hoverLeft, this, [this] { m_readoutPane->clear(); });
     connect(view, &COrtlanView::zoomWheel, this, [this](COrtlanView* pane, int steps, const QPointF& anchor) {
-        setZoom(m_zoom.log2 + steps, pane, anchor);
+        setZoom(steppedZoom(steps), pane, anchor);
     });
     for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
-        connect(bar, &QScrollBar::valueChanged, this, [this, view] { followScroll(view); });
+        connect(bar, &QScrollBar::valueChanged, this, [this, view] {
+            followScroll(view);
+            updateOverviewRect();
+        });
 }
 
 void CMainFrame::setActivePane(int index)
@@ -127,6 +149,7 @@ void CMainFrame::setActivePane(int index)
     m_activePane = index;
     for (std::size_t i = 0; i < m_panes.size(); ++i)
         m_panes[i]->setActive(static_cast<int>(i) == index);
+    updateOverviewRect();
 }
 void CMainFrame::OnCreate()
 {
@@ -212,6 +235,8 @@ void CMainFrame::UpdateAllViews()
     if (m_shownGeneration != PictureGeneration()) {
         m_shownGeneration = PictureGeneration();
         forgetDifferences();
+        if (mayStep())
+            indexComparison();
     }
 }
 
@@ -236,17 +261,17 @@ void CMainFrame::ActivateNextPane(bool forward)
 
 void CMainFrame::ZoomIn()
 {
-    setZoom(m_zoom.log2 + 1, nullptr, {});
+    setZoom(steppedZoom(1), nullptr, {});
 }
 
 void CMainFrame::ZoomOut()
 {
-    setZoom(m_zoom.log2 - 1, nullptr, {});
+    setZoom(steppedZoom(-1), nullptr, {});
 }
 
 void CMainFrame::ZoomActualSize()
 {
-    setZoom(0, nullptr, {});
+    setZoom(PaneZoom{0}, nullptr, {});
 }
 
 void CMainFrame::ZoomToFit()
@@ -262,16 +287,29 @@ void CMainFrame::ZoomToFit()
             largestArea = area;
         }
     }
-    setZoom(largest != nullptr ? largest->fittingZoom().log2 : 0, nullptr, {});
+    setZoom(largest != nullptr ? largest->fittingZoom(largestZoomLog2()) : PaneZoom{0}, nullptr, {});
 }
 
-void CMainFrame::setZoom(int log2, COrtlanView* anchorPane, const QPointF& anchor)
+PaneZoom CMainFrame::steppedZoom(int steps) const
+{
+    // Between powers, the first step either way is to the power on that side.
+    const int from = m_zoom.isPowerOfTwo() || steps > 0 ? m_zoom.log2 : m_zoom.log2 + 1;
+    return PaneZoom{from + steps};
+}
+
+int CMainFrame::largestZoomLog2() const
 {
     int largest = kMaxZoomLog2;
     for (COrtlanView* view : m_panes)
         largest = std::min(largest, view->largestZoomLog2());
-    const PaneZoom zoom{std::clamp(log2, kMinZoomLog2, largest)};
-    if (zoom.log2 == m_zoom.log2)
+    return largest;
+}
+
+void CMainFrame::setZoom(PaneZoom zoom, COrtlanView* anchorPane, const QPointF& anchor)
+{
+    if (zoom.isPowerOfTwo())
+        zoom = PaneZoom{std::clamp(zoom.log2, kMinZoomLog2, largestZoomLog2())};
+    if (zoom == m_zoom)
         return;
     m_zoom = zoom;
     m_movingPanes = true;
@@ -282,6 +320,7 @@ void CMainFrame::setZoom(int log2, COrtlanView* anchorPane, const QPointF& ancho
     m_movingPanes = false;
     m_zoomPane->setText(zoomText(m_zoom));
     followScroll(anchorPane != nullptr ? anchorPane : m_panes[static_cast<std::size_t>(m_activePane)]);
+    updateOverviewRect();
 }
 
 void CMainFrame::SetLinkedScrolling(bool on)
@@ -302,40 +341,181 @@ void CMainFrame::followScroll(COrtlanView* pane)
     m_movingPanes = false;
 }
 
+bool CMainFrame::mayStep() const
+{
+    // Only the map of a comparison whose buffer the store still holds.
+    return DisplaySnapshot.compared == 1 && SnapshotSlotIsLive(SLOT_MAP);
+}
+
 void CMainFrame::StepDifference(bool forward)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<DifferenceSteps::Step> step = m_differences.step(forward);
-    QApplication::restoreOverrideCursor();
-    if (!step)
+    if (!mayStep())
         return;
-    if (step->count == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::shared_ptr<const RegionList> regions = m_index->regions();
+    QApplication::restoreOverrideCursor();
+    if (regions)
+        showStep(m_differences.step(regions, forward));
+}
+
+void CMainFrame::StepToRegion(uint32_t region)
+{
+    const std::shared_ptr<const RegionList> regions = m_index->regionsIfFound();
+    if (mayStep() && regions)
+        showStep(m_differences.stepTo(regions, region));
+}
+
+void CMainFrame::showStep(const DifferenceSteps::Step& step)
+{
+    if (step.count == 0) {
         setIdleText(QString::fromUtf8(ui::kNoDifference));
         return;
     }
-    const Region& r = step->region;
+    const Region& r = step.region;
     const QRect region(r.x, r.y, r.width, r.height);
+    if (m_zoomToDifferences) {
+        const QSize room = m_panes[static_cast<std::size_t>(m_activePane)]->viewportDeviceSize();
+        setZoom(ZoomForRegion(r.width, r.height, room.width(), room.height(), m_zoom), nullptr, {});
+    }
     m_movingPanes = true;
     for (COrtlanView* view : m_panes) {
         view->setRegionFrame(region);
         view->centreOn(region);
     }
     m_movingPanes = false;
+    updateOverviewRect();
+    if (m_dock != nullptr)
+        m_dock->showRegion(step.index);
     setIdleText(QString::fromUtf8(ui::kDifferenceAt)
-                    .arg(step->number)
-                    .arg(step->count)
+                    .arg(step.number)
+                    .arg(step.count)
                     .arg(r.x)
                     .arg(r.y)
                     .arg(r.width)
                     .arg(r.height));
 }
 
+void CMainFrame::SetLargestFirst(bool on)
+{
+    m_differences.setLargestFirst(on);
+    commandAction(ID_COMPARE_LARGEST_FIRST)->setChecked(on);
+}
+
+void CMainFrame::SetZoomToDifferences(bool on)
+{
+    m_zoomToDifferences = on;
+    commandAction(ID_COMPARE_ZOOM_TO_DIFFERENCE)->setChecked(on);
+}
+
 void CMainFrame::forgetDifferences()
 {
     m_differences.forget();
-    for (COrtlanView* view : m_panes)
+    m_index->forget();
+    for (COrtlanView* view : m_panes) {
         view->setRegionFrame(std::nullopt);
+        view->setMapPyramid(nullptr);
+    }
+    if (m_dock != nullptr) {
+        m_dock->setRegions(nullptr);
+        m_dock->overview()->setPyramid(nullptr);
+    }
     setIdleText(QString::fromUtf8(ui::kReady));
+}
+
+void CMainFrame::indexComparison()
+{
+    m_index->index(DisplaySnapshot.image(SLOT_MAP));
+    for (COrtlanView* view : m_panes)
+        view->setMapPyramid(m_index->pyramid());
+    if (m_dock != nullptr)
+        m_dock->overview()->setPyramid(m_index->sharedPyramid());
+}
+
+void CMainFrame::CentreOn(const QPointF& imagePoint)
+{
+    m_movingPanes = true;
+    for (COrtlanView* view : m_panes)
+        view->centreOnPoint(imagePoint);
+    m_movingPanes = false;
+    updateOverviewRect();
+}
+
+void CMainFrame::ShowDifferenceList(bool show)
+{
+    if (show && m_dock == nullptr)
+        createDock();
+    if (m_dock != nullptr)
+        m_dock->setVisible(show);
+    commandAction(ID_VIEW_DIFFERENCE_LIST)->setChecked(show);
+}
+
+void CMainFrame::createDock()
+{
+    // Made when first shown: until then the window is as it always was.
+    m_dock = new DifferenceDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    connect(m_dock, &DifferenceDock::regionChosen, this, &CMainFrame::StepToRegion);
+    connect(m_dock, &DifferenceDock::promptChanged, this,
+            [this](const QString& prompt) { m_messagePane->setText(prompt.isEmpty() ? m_idleText : prompt); });
+    connect(m_dock->overview(), &DifferenceOverview::pointChosen, this, &CMainFrame::CentreOn);
+    connect(m_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        // Closed by its own button, or shown again: the menu follows.
+        if (!visible && !m_dock->isHidden())
+            return;
+        commandAction(ID_VIEW_DIFFERENCE_LIST)->setChecked(!m_dock->isHidden());
+        updateOverviewRect();
+    });
+    m_dock->overview()->setPyramid(m_index->sharedPyramid());
+    m_dock->setRegions(m_index->regionsIfFound());
+}
+
+void CMainFrame::updateOverviewRect()
+{
+    if (m_dock == nullptr || m_dock->isHidden())
+        return;
+    m_dock->overview()->setVisibleRect(m_panes[static_cast<std::size_t>(m_activePane)]->visibleImageRect());
+}
+
+void CMainFrame::SetFlipped(bool on)
+{
+    m_flipped = on;
+    commandAction(ID_VIEW_FLIP)->setChecked(on);
+    applySwap();
+}
+
+void CMainFrame::SetBlinking(bool on)
+{
+    commandAction(ID_VIEW_BLINK)->setChecked(on);
+    m_blinkPhase = false;
+    if (on)
+        m_blinkTimer->start();
+    else
+        m_blinkTimer->stop();
+    applySwap();
+}
+
+void CMainFrame::applySwap()
+{
+    const bool swapped = upperPanesSwapped();
+    m_panes[0]->showPictureOf(swapped ? m_panes[1] : nullptr);
+    m_panes[1]->showPictureOf(swapped ? m_panes[0] : nullptr);
+    showShownImages();
+}
+
+void CMainFrame::showShownImages()
+{
+    const bool on = m_flipped || m_blinkTimer->isActive();
+    if (!on && m_shownImagesPane == nullptr)
+        return;
+    if (m_shownImagesPane == nullptr) {
+        // Made when first needed: until then the bar has its usual panes.
+        m_shownImagesPane = addStatusPane(m_wndStatusBar, QStringLiteral("shownImagesPane"),
+                                          QString::fromUtf8(ui::kShownImages).arg(2).arg(1));
+        m_shownImagesPane->setAlignment(Qt::AlignCenter);
+    }
+    const bool swapped = upperPanesSwapped();
+    m_shownImagesPane->setText(QString::fromUtf8(ui::kShownImages).arg(swapped ? 2 : 1).arg(swapped ? 1 : 2));
+    m_shownImagesPane->setVisible(on);
 }
 
 void CMainFrame::setIdleText(const QString& text)
