@@ -173,9 +173,11 @@ void FindingDifferencesTest::zoomKeysStepThroughPowersOfTwo()
 {
     QFETCH(QList<QKeyCombination>, keys);
     QFETCH(QString, zoom);
-    // Four times the pane's width and three times its height: the picture
-    // fits the pane at a quarter.
-    const QSize room = pane(1)->viewportDeviceSize();
+    // Four times the smallest pane's width and three times its height: the
+    // picture fits every pane at a quarter, that one exactly.
+    QSize room = pane(1)->viewportDeviceSize();
+    for (int n = 2; n <= 4; ++n)
+        room = room.boundedTo(pane(n)->viewportDeviceSize());
     loadPair(4 * room.width(), 3 * room.height(), gradient);
     for (QKeyCombination key : keys)
         press(key.key(), key.keyboardModifiers());

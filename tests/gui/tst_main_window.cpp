@@ -572,6 +572,8 @@ void MainWindowTest::statusBarPrompts()
     QFETCH(int, popup);
     QFETCH(int, command);
     QFETCH(QString, prompt);
+    // Wide enough for every prompt on one line beside the other panes.
+    m_frame->resize(1000, m_frame->height());
     if (popup == Qt::Key_C)
         m_frame->EnableCompareMenu();
     QTest::keyClick(m_frame, Qt::Key(popup), Qt::AltModifier);

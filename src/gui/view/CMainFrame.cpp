@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/AppIcon.h"
 #include "app/CommandIds.h"
@@ -32,6 +33,7 @@
 #include "view/OffscreenCache.h"
 #include "view/PixelReadout.h"
 #include "view/StaticSplitter.h"
+#include "view/StatusBarFit.h"
 
 namespace {
 
@@ -59,6 +61,16 @@ QLabel* addStatusPane(QStatusBar* bar, const QString& name, const QString& wides
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 12);
     bar->addPermanentWidget(label);
     return label;
+}
+
+// The widest readout: five-digit positions, every value three digits.
+QString widestReadout()
+{
+    const QString value = QStringLiteral("255,255,255");
+    return QString::fromUtf8(ui::kReadout)
+        .arg(99999)
+        .arg(99999)
+        .arg(value, value, QString::fromUtf8(ui::kReadoutUnmatched));
 }
 
 } // namespace
@@ -132,8 +144,8 @@ void CMainFrame::connectPane(int index)
     connect(view, &COrtlanView::activated, this, [this, index] { setActivePane(index); });
     connect(view, &COrtlanView::filesDropped, this, &CMainFrame::UpdateMenuState);
     connect(view, &COrtlanView::hovered, this,
-            [this](qint64 x, qint64 y) { m_readoutPane->setText(PixelReadoutText(x, y)); });
-    connect(view, &COrtlanView::hoverLeft, this, [this] { m_readoutPane->clear(); });
+            [this](qint64 x, qint64 y) { m_statusFit->setReadout(PixelReadoutText(x, y)); });
+    connect(view, &COrtlanView::hoverLeft, this, [this] { m_statusFit->setReadout(QString()); });
     connect(view, &COrtlanView::zoomWheel, this, [this](COrtlanView* pane, int steps, const QPointF& anchor) {
         setZoom(steppedZoom(steps), pane, anchor);
     });
@@ -160,12 +172,13 @@ void CMainFrame::OnCreate()
     m_messagePane->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(m_messagePane, 1);
     int position = 0;
+    const int indicatorWidth = m_messagePane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
     for (const char* text : {ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {
         auto* label = new QLabel(m_wndStatusBar);
         label->setObjectName(QString::fromUtf8(text));
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        label->setFixedWidth(indicatorWidth);
         m_wndStatusBar->addPermanentWidget(label);
         m_indicators.at(static_cast<std::size_t>(position++)) = label;
     }
@@ -174,6 +187,8 @@ void CMainFrame::OnCreate()
     m_zoomPane->setText(zoomText(m_zoom));
     m_readoutPane = addStatusPane(m_wndStatusBar, QStringLiteral("readoutPane"),
                                   PixelReadoutText(99999, 99999) + QStringLiteral("255,255,255255,255,255"));
+    m_statusFit = new StatusBarFit(StatusPanes{m_wndStatusBar, m_messagePane, m_indicators, m_zoomPane, m_readoutPane},
+                                   widestReadout());
     // Where the platform can tell the lock keys' state, follow it; elsewhere
     // the indicators stay blank.
     if (QueryKeyLocks()) {
@@ -190,8 +205,14 @@ void CMainFrame::refreshKeyLocks()
     const std::optional<KeyLocks> locks = QueryKeyLocks();
     const bool on[3] = {locks && locks->caps, locks && locks->num, locks && locks->scroll};
     const char* texts[3] = {ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll};
-    for (std::size_t i = 0; i < 3; ++i)
-        m_indicators[i]->setText(on[i] ? QString::fromUtf8(texts[i]) : QString());
+    bool changed = false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QString text = on[i] ? QString::fromUtf8(texts[i]) : QString();
+        changed = changed || text != m_indicators[i]->text();
+        m_indicators[i]->setText(text);
+    }
+    if (changed)
+        m_statusFit->refit();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -276,18 +297,18 @@ void CMainFrame::ZoomActualSize()
 
 void CMainFrame::ZoomToFit()
 {
-    // The pane of the largest picture decides; with none, 1:1.
-    COrtlanView* largest = nullptr;
-    int64_t largestArea = -1;
+    // Every picture whole in its pane, the tightest deciding: the largest
+    // image fills its pane, and no pane a little smaller than the others needs
+    // a scroll bar for it. With no picture, 1:1.
+    std::optional<PaneZoom> fit;
     for (COrtlanView* view : m_panes) {
-        const QSize extent = view->scrollExtent();
-        const int64_t area = int64_t{extent.width()} * extent.height();
-        if (view->hasExtent() && area > largestArea) {
-            largest = view;
-            largestArea = area;
-        }
+        if (!view->hasExtent())
+            continue;
+        const PaneZoom zoom = view->fittingZoom(largestZoomLog2());
+        if (!fit || zoom.factor() < fit->factor())
+            fit = zoom;
     }
-    setZoom(largest != nullptr ? largest->fittingZoom(largestZoomLog2()) : PaneZoom{0}, nullptr, {});
+    setZoom(fit.value_or(PaneZoom{0}), nullptr, {});
 }
 
 PaneZoom CMainFrame::steppedZoom(int steps) const
@@ -456,7 +477,7 @@ void CMainFrame::createDock()
     addDockWidget(Qt::RightDockWidgetArea, m_dock);
     connect(m_dock, &DifferenceDock::regionChosen, this, &CMainFrame::StepToRegion);
     connect(m_dock, &DifferenceDock::promptChanged, this,
-            [this](const QString& prompt) { m_messagePane->setText(prompt.isEmpty() ? m_idleText : prompt); });
+            [this](const QString& prompt) { m_statusFit->setMessage(prompt.isEmpty() ? m_idleText : prompt); });
     connect(m_dock->overview(), &DifferenceOverview::pointChosen, this, &CMainFrame::CentreOn);
     connect(m_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         // Closed by its own button, or shown again: the menu follows.
@@ -507,22 +528,24 @@ void CMainFrame::showShownImages()
     const bool on = m_flipped || m_blinkTimer->isActive();
     if (!on && m_shownImagesPane == nullptr)
         return;
+    const QString widest = QString::fromUtf8(ui::kShownImages).arg(2).arg(1);
     if (m_shownImagesPane == nullptr) {
         // Made when first needed: until then the bar has its usual panes.
-        m_shownImagesPane = addStatusPane(m_wndStatusBar, QStringLiteral("shownImagesPane"),
-                                          QString::fromUtf8(ui::kShownImages).arg(2).arg(1));
+        m_shownImagesPane = addStatusPane(m_wndStatusBar, QStringLiteral("shownImagesPane"), widest);
         m_shownImagesPane->setAlignment(Qt::AlignCenter);
+        m_statusFit->addPane(m_shownImagesPane, widest);
     }
     const bool swapped = upperPanesSwapped();
-    m_shownImagesPane->setText(QString::fromUtf8(ui::kShownImages).arg(swapped ? 2 : 1).arg(swapped ? 1 : 2));
     m_shownImagesPane->setVisible(on);
+    m_statusFit->setPaneText(m_shownImagesPane,
+                             QString::fromUtf8(ui::kShownImages).arg(swapped ? 2 : 1).arg(swapped ? 1 : 2));
 }
 
 void CMainFrame::setIdleText(const QString& text)
 {
     m_idleText = text;
     if (QApplication::activePopupWidget() == nullptr)
-        m_messagePane->setText(m_idleText);
+        m_statusFit->setMessage(m_idleText);
 }
 
 bool CMainFrame::event(QEvent* event)
@@ -539,11 +562,11 @@ void CMainFrame::showPrompt(const QString& prompt)
     // While a menu is open the pane shows the highlighted item's prompt,
     // blank for an item without one; otherwise the idle text.
     const bool menuOpen = QApplication::activePopupWidget() != nullptr;
-    m_messagePane->setText(menuOpen ? prompt : m_idleText);
+    m_statusFit->setMessage(menuOpen ? prompt : m_idleText);
 }
 
 void CMainFrame::showIdlePromptWhenMenusClosed()
 {
     if (QApplication::activePopupWidget() == nullptr)
-        m_messagePane->setText(m_idleText);
+        m_statusFit->setMessage(m_idleText);
 }

@@ -22,6 +22,7 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 class StaticSplitter;
+class StatusBarFit;
 
 class CMainFrame final : public QMainWindow {
     Q_OBJECT
@@ -141,6 +142,7 @@ private:
     std::array<QLabel*, 3> m_indicators{};
     QLabel* m_zoomPane = nullptr;
     QLabel* m_readoutPane = nullptr;
+    StatusBarFit* m_statusFit = nullptr;
     QString m_idleText;
     QTimer* m_keyLockTimer = nullptr;
     std::array<COrtlanView*, 4> m_panes{};

@@ -2,9 +2,12 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTableView>
+
+#include <algorithm>
 
 #include "app/Strings.h"
 #include "view/DifferenceListModel.h"
@@ -12,9 +15,9 @@
 
 namespace {
 
-// The width every column starts with: seven digits, every figure of a map
-// of up to ten million regions.
-constexpr char kWidestCell[] = "9999999";
+// The widest figure each column starts wide enough for: a region's number
+// and pixel count up to eight digits, its place and size up to five.
+constexpr const char* kWidestCells[] = {"99999999", "99999", "99999", "99999", "99999", "99999999"};
 
 } // namespace
 
@@ -39,10 +42,19 @@ DifferenceDock::DifferenceDock(QWidget* parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    const int numberWidth = m_table->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestCell)) + 12;
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        header->resizeSection(column, numberWidth);
+    header->setMinimumSectionSize(8);
+    int columnsWidth = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+        // Room for the heading's sort arrow too.
+        const int width = std::max(m_table->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestCells[column])),
+                                   header->fontMetrics().horizontalAdvance(title) + 16) + 10;
+        header->resizeSection(column, width);
+        columnsWidth += width;
+    }
     header->setStretchLastSection(true);
+    // Every column in view beside the vertical scroll bar.
+    m_table->setMinimumWidth(columnsWidth + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth());
     header->setSortIndicator(0, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
