@@ -4,9 +4,8 @@
 
 #include "analysis/MapPyramid.h"
 
-#include <algorithm>
-#include <tuple>
 
+#include "analysis/RegionOrder.h"
 #include "base/CpuClones.h"
 #include "engine/BitRows.h"
 
@@ -79,6 +78,12 @@ std::vector<Region> FindRegions(const MapPyramid& pyramid, std::stop_token stop)
     std::vector<Region> regions;
     if (pyramid.empty())
         return regions;
+    // At most one region a pixel: room for them all at once, so that the list
+    // never holds its old and new buffer together.
+    int64_t unmatched = 0;
+    for (int32_t y = 0; y < pyramid.height(0); ++y)
+        unmatched += CountBits(pyramid.row(0, y), pyramid.wordsPerRow(0));
+    regions.reserve(static_cast<std::size_t>(unmatched));
     RegionFinder finder(pyramid.width(0), 1, [&](const Region& region) { regions.push_back(region); });
     // Often enough to stop within a few milliseconds, seldom enough to cost nothing.
     constexpr int32_t kRowsBetweenChecks = 256;
@@ -88,8 +93,6 @@ std::vector<Region> FindRegions(const MapPyramid& pyramid, std::stop_token stop)
         finder.addUnmatchedBits(pyramid.row(0, y));
     }
     finder.finish();
-    const auto readingOrder = [](const Region& r) { return std::tie(r.y, r.x, r.width, r.height, r.pixels); };
-    std::sort(regions.begin(), regions.end(),
-              [&](const Region& a, const Region& b) { return readingOrder(a) < readingOrder(b); });
+    SortInReadingOrder(regions);
     return regions;
 }

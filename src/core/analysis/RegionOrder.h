@@ -22,6 +22,11 @@ int64_t RegionFigure(const Region& region, RegionKey key, uint32_t index);
 // first when `descending`, regions with equal keys in reading order.
 std::vector<uint32_t> OrderRegions(const std::vector<Region>& regions, RegionKey key, bool descending);
 
+// Sorts regions into reading order of their top-left corners (by y, then x),
+// regions sharing a corner by width, height and pixels: the order FindRegions
+// gives.
+void SortInReadingOrder(std::vector<Region>& regions);
+
 // The order 大きい順 steps in: the most pixels first, ties in reading order.
 inline std::vector<uint32_t> LargestFirst(const std::vector<Region>& regions)
 {

@@ -188,9 +188,11 @@ private:
     void renderUnmatched(int64_t row, int64_t y, uint32_t* dst)
     {
         m_unmatched->flags(row, m_flags.data());
+        // Without branches: on a busy map a device pixel's flag is a coin toss.
+        const auto mask = [this](int i) { return 0u - uint32_t{m_flags[static_cast<std::size_t>(i)]}; };
         if (m_picture.kind == PanePicture::ComparisonMap) {
             for (int i = 0; i < m_count; ++i)
-                dst[i] = m_flags[static_cast<std::size_t>(i)] != 0 ? kUnmatchedPixel : kMatchedPixel;
+                dst[i] = kMatchedPixel ^ (mask(i) & (kMatchedPixel ^ kUnmatchedPixel));
             return;
         }
         const ImageDesc& first = m_picture.masked;
@@ -200,8 +202,7 @@ private:
         else
             render_rows::SlotRowAt(first.row(y), first.bytesPerPixel, m_columns.data(), dst, m_count);
         for (int i = 0; i < m_count; ++i)
-            if (m_flags[static_cast<std::size_t>(i)] != 0)
-                dst[i] = kMaskedPixel;
+            dst[i] ^= mask(i) & (dst[i] ^ kMaskedPixel);
     }
 
     const Picture& m_picture;

@@ -35,7 +35,13 @@ private:
     int m_count;
     const int32_t* m_columns;
     // Level-0 words [m_firstWord, m_firstWord + m_ored.size()) of the rows a
-    // device row covers, ORed.
+    // device row covers, ORed; and each bit of that ORed with the m_window - 1
+    // bits after it (m_window: the fewest image columns a device column covers).
     std::size_t m_firstWord = 0;
     std::vector<uint64_t> m_ored;
+    std::vector<uint64_t> m_windows;
+    int64_t m_window = 1;
+    // For each device column, the two bits of m_windows that say whether it
+    // covers an unmatched pixel.
+    std::vector<uint32_t> m_asked;
 };
