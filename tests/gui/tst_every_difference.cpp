@@ -453,6 +453,12 @@ void EveryDifferenceTest::overviewShowsTheMapAndCentresThePanes()
     QCOMPARE(overview->visibleRect(), pane(1)->visibleImageRect());
     QCOMPARE(overview->visibleRect().topLeft(), QPointF(0, 0));
 
+    // Its prompt shows while the mouse is over it, as a menu item's does.
+    QTest::mouseMove(overview, overview->rect().center());
+    QTRY_COMPARE(message(), QStringLiteral("クリックした位置を 4 つの枠の中央に表示します"));
+    QTest::mouseMove(pane(1)->viewport(), QPoint(5, 5));
+    QTRY_COMPARE(message(), QStringLiteral("レディ"));
+
     // A click centres every pane on the image point under it.
     const QPoint click = (picture.topLeft() + QPointF(picture.width() * 0.75, picture.height() * 0.5)).toPoint();
     QTest::mouseClick(overview, Qt::LeftButton, Qt::NoModifier, click);

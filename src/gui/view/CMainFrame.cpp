@@ -34,6 +34,7 @@
 #include "view/PixelReadout.h"
 #include "view/StaticSplitter.h"
 #include "view/StatusBarFit.h"
+#include "view/UpperPanesSwap.h"
 
 namespace {
 
@@ -41,8 +42,6 @@ namespace {
 constexpr int kMinimumTrack = 16;
 // How often the lock keys are looked at while the window is open.
 constexpr int kKeyLockPollMs = 250;
-// 点滅 exchanges the upper panes' images twice a second.
-constexpr int kBlinkMs = 500;
 
 // The zoom as the status bar shows it: "100%", "6.25%", "3200%"; a factor
 // between powers of two to three digits, "35.7%".
@@ -94,12 +93,8 @@ CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent)
         if (m_dock != nullptr)
             m_dock->setRegions(m_index->regionsIfFound());
     });
-    m_blinkTimer = new QTimer(this);
-    m_blinkTimer->setInterval(kBlinkMs);
-    connect(m_blinkTimer, &QTimer::timeout, this, [this] {
-        m_blinkPhase = !m_blinkPhase;
-        applySwap();
-    });
+    m_swap = new UpperPanesSwap(m_panes[0], m_panes[1], this);
+    connect(m_swap, &UpperPanesSwap::changed, this, &CMainFrame::showShownImages);
     SetTitle(QString::fromUtf8(ui::kUntitled));
     UpdateMenuState();
 }
@@ -499,33 +494,19 @@ void CMainFrame::updateOverviewRect()
 
 void CMainFrame::SetFlipped(bool on)
 {
-    m_flipped = on;
     commandAction(ID_VIEW_FLIP)->setChecked(on);
-    applySwap();
+    m_swap->setFlipped(on);
 }
 
 void CMainFrame::SetBlinking(bool on)
 {
     commandAction(ID_VIEW_BLINK)->setChecked(on);
-    m_blinkPhase = false;
-    if (on)
-        m_blinkTimer->start();
-    else
-        m_blinkTimer->stop();
-    applySwap();
-}
-
-void CMainFrame::applySwap()
-{
-    const bool swapped = upperPanesSwapped();
-    m_panes[0]->showPictureOf(swapped ? m_panes[1] : nullptr);
-    m_panes[1]->showPictureOf(swapped ? m_panes[0] : nullptr);
-    showShownImages();
+    m_swap->setBlinking(on);
 }
 
 void CMainFrame::showShownImages()
 {
-    const bool on = m_flipped || m_blinkTimer->isActive();
+    const bool on = m_swap->active();
     if (!on && m_shownImagesPane == nullptr)
         return;
     const QString widest = QString::fromUtf8(ui::kShownImages).arg(2).arg(1);
@@ -535,7 +516,7 @@ void CMainFrame::showShownImages()
         m_shownImagesPane->setAlignment(Qt::AlignCenter);
         m_statusFit->addPane(m_shownImagesPane, widest);
     }
-    const bool swapped = upperPanesSwapped();
+    const bool swapped = m_swap->swapped();
     m_shownImagesPane->setVisible(on);
     m_statusFit->setPaneText(m_shownImagesPane,
                              QString::fromUtf8(ui::kShownImages).arg(swapped ? 2 : 1).arg(swapped ? 1 : 2));

@@ -13,6 +13,7 @@
 #include "app/MainMenu.h"
 #include "render/PaneZoom.h"
 #include "view/DifferenceSteps.h"
+#include "view/UpperPanesSwap.h"
 
 class COrtlanDoc;
 class COrtlanView;
@@ -75,7 +76,7 @@ public:
     // 点滅: the upper panes exchange their images twice a second.
     void SetBlinking(bool on);
     // Whether the upper panes show each other's image right now.
-    bool upperPanesSwapped() const { return m_flipped != m_blinkPhase; }
+    bool upperPanesSwapped() const { return m_swap->swapped(); }
     // 相違一覧: shows or hides the dock.
     void ShowDifferenceList(bool show);
     // Centres every pane on an image point (the overview's click).
@@ -97,7 +98,7 @@ public:
     QLabel* shownImagesPane() const { return m_shownImagesPane; }
     DifferenceDock* differenceDock() const { return m_dock; }
     DifferenceIndex* differenceIndex() const { return m_index; }
-    QTimer* blinkTimer() const { return m_blinkTimer; }
+    QTimer* blinkTimer() const { return m_swap->blinkTimer(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -130,8 +131,7 @@ private:
     void showStep(const DifferenceSteps::Step& step);
     bool mayStep() const;
     void createDock();
-    // The upper panes' pictures and the status bar's word on them.
-    void applySwap();
+    // The status bar's word on what the upper panes show.
     void showShownImages();
     void updateOverviewRect();
     COrtlanDoc& m_document;
@@ -159,8 +159,5 @@ private:
     uint64_t m_shownGeneration = 0;
     DifferenceDock* m_dock = nullptr;
     QLabel* m_shownImagesPane = nullptr;
-    QTimer* m_blinkTimer = nullptr;
-    bool m_flipped = false;
-    // While blinking: whether this half second shows the other way round.
-    bool m_blinkPhase = false;
+    UpperPanesSwap* m_swap = nullptr;
 };

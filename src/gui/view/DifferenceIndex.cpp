@@ -2,8 +2,6 @@
 
 #include <QMetaObject>
 
-#include <chrono>
-
 #include "analysis/RegionOrder.h"
 
 DifferenceIndex::~DifferenceIndex()
@@ -16,14 +14,16 @@ void DifferenceIndex::index(const ImageDesc& map)
     forget();
     m_pyramid = std::make_shared<const MapPyramid>(map);
     m_stop = std::stop_source();
+    const uint64_t search = ++m_searches;
     // The thread holds the pyramid, so a new comparison cannot pull it from
-    // under it; it only posts to this object, which waits for it before it goes.
-    m_search = std::async(std::launch::async, [this, pyramid = m_pyramid, stop = m_stop.get_token()] {
+    // under it; it only posts to this object, which waits for it before it
+    // goes. It posts just before it returns: the list is taken at once.
+    m_search = std::async(std::launch::async, [this, search, pyramid = m_pyramid, stop = m_stop.get_token()] {
         auto list = std::make_shared<RegionList>();
         list->regions = FindRegions(*pyramid, stop);
         if (!stop.stop_requested())
             list->largestFirst = LargestFirst(list->regions);
-        QMetaObject::invokeMethod(this, &DifferenceIndex::takeRegions, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, search] { takeRegions(search); }, Qt::QueuedConnection);
         return std::shared_ptr<const RegionList>(std::move(list));
     });
 }
@@ -51,10 +51,12 @@ void DifferenceIndex::stopSearch()
     m_stop.request_stop();
     m_search.wait();
     m_search = {};
+    ++m_searches;
 }
 
-void DifferenceIndex::takeRegions()
+void DifferenceIndex::takeRegions(uint64_t search)
 {
-    if (m_search.valid() && m_search.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    // A search stopped since has nothing to give.
+    if (search == m_searches)
         regions();
 }

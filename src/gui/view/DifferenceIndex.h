@@ -49,11 +49,13 @@ signals:
 
 private:
     void stopSearch();
-    // Takes the search's list once it is ready.
-    void takeRegions();
+    // Takes the list of search number `search`, unless another has begun since.
+    void takeRegions(uint64_t search);
 
     std::shared_ptr<const MapPyramid> m_pyramid;
     std::shared_ptr<const RegionList> m_regions;
     std::stop_source m_stop;
     std::future<std::shared_ptr<const RegionList>> m_search;
+    // Searches begun so far.
+    uint64_t m_searches = 0;
 };
