@@ -102,6 +102,9 @@ CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    // The dock hides as the window goes, after this part of it is gone.
+    if (m_dock != nullptr)
+        m_dock->disconnect(this);
 }
 
 void CMainFrame::PreCreateWindow()
