@@ -141,8 +141,7 @@ public:
         if (!zoom.isPowerOfTwo()) {
             // Each device column's image column, and where the next would start.
             m_columns.resize(static_cast<std::size_t>(count) + 1);
-            for (int i = 0; i <= count; ++i)
-                m_columns[static_cast<std::size_t>(i)] = static_cast<int32_t>(zoom.imageAt(first + i));
+            ImagePositions(zoom, first, count, m_columns.data());
         }
         if (picture.unmatched != nullptr && zoom.factor() < 1) {
             m_unmatched.emplace(*picture.unmatched, zoom, first, count, m_columns.data());

@@ -38,6 +38,33 @@ PaneZoom PaneZoom::Ratio(int64_t devicePixels, int64_t imagePixels)
     return PaneZoom{log2, devicePixels, imagePixels};
 }
 
+void ImagePositions(PaneZoom zoom, int64_t first, int count, int32_t* positions)
+{
+    if (count < 0)
+        return;
+    if (zoom.isPowerOfTwo()) {
+        for (int i = 0; i <= count; ++i)
+            positions[i] = static_cast<int32_t>(zoom.imageAt(first + i));
+        return;
+    }
+    // position = floor(device * image / devices), carried from one device
+    // pixel to the next as a whole part and a remainder.
+    const int64_t devices = zoom.devicePixels;
+    const int64_t step = zoom.imagePixels / devices;
+    const int64_t extra = zoom.imagePixels % devices;
+    int64_t position = zoom.imageAt(first);
+    int64_t remainder = static_cast<int64_t>(static_cast<__int128>(first) * zoom.imagePixels % devices);
+    for (int i = 0; i <= count; ++i) {
+        positions[i] = static_cast<int32_t>(position);
+        position += step;
+        remainder += extra;
+        if (remainder >= devices) {
+            ++position;
+            remainder -= devices;
+        }
+    }
+}
+
 PaneZoom FittingZoom(int64_t width, int64_t height, int64_t roomWidth, int64_t roomHeight, int largestLog2)
 {
     largestLog2 = std::clamp(largestLog2, kMinZoomLog2, kMaxZoomLog2);

@@ -93,6 +93,10 @@ private:
     }
 };
 
+// imageAt(first + i) for i in [0, count] into positions[0 .. count], with no
+// division after the first: what a span of device columns shows.
+void ImagePositions(PaneZoom zoom, int64_t first, int count, int32_t* positions);
+
 // The zoom at which a picture of `width` x `height` image pixels fills `room`
 // device pixels as far as it can while fitting whole, between 1/64 and
 // 2^largestLog2 (itself at most 32); 1/64 for a picture that fits nowhere.

@@ -66,6 +66,15 @@ TEST(PaneZoom, BetweenPowersEveryDevicePixelShowsTheImagePixelItStartsIn)
             }
         }
     }
+    // A span's positions carried from pixel to pixel are the same.
+    for (const auto& [num, den] : {std::pair{600, 8000}, {193, 10}, {7, 9}, {2147483647, 2147483646}})
+        for (int64_t first : {int64_t{0}, int64_t{13}, int64_t{100003}}) {
+            const PaneZoom zoom = PaneZoom::Ratio(num, den);
+            int32_t positions[301];
+            ImagePositions(zoom, first, 300, positions);
+            for (int i = 0; i <= 300; ++i)
+                ASSERT_EQ(positions[i], zoom.imageAt(first + i)) << num << "/" << den << " from " << first << " at " << i;
+        }
     // Sizes as large as a scroll bar allows do not overflow on the way.
     const PaneZoom huge = PaneZoom::Ratio(2147483647, 2147483646);
     EXPECT_EQ(huge.deviceLength(2147483646), 2147483647);
