@@ -6,11 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "BenchImages.h"
+#include "analysis/MapPyramid.h"
+#include "analysis/RegionOrder.h"
 #include "doc/COrtlanDocIP.h"
 #include "render/PaneRenderers.h"
 #include "render/PaneWindow.h"
@@ -77,5 +80,69 @@ void BM_Render_MaskedImage(benchmark::State& state)
     runRenderer(state, 2, [](const PaneImages& s, PixelTarget& t) { RenderMaskedImage(s.map, s.first, t); });
 }
 BENCHMARK(BM_Render_MaskedImage)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
+
+// The map's pyramid of the compared pair, made once per size.
+const MapPyramid& SharedPyramid(BenchPair& pair)
+{
+    static std::map<BenchPair*, std::unique_ptr<MapPyramid>> pyramids;
+    auto& pyramid = pyramids[&pair];
+    if (!pyramid)
+        pyramid = std::make_unique<MapPyramid>(pair.map());
+    return *pyramid;
+}
+
+// The zooms a pane is drawn at: 1/32, 1/16, the factor at which 8000 pixels
+// fill 1130 (a pane of the window benchmark at 全体表示), 1 and 16.
+PaneZoom ZoomOf(int64_t code)
+{
+    return code == 99 ? PaneZoom::Ratio(1130, 8000) : PaneZoom{static_cast<int>(code)};
+}
+
+// One pane's window of 1600 x 1000 device pixels onto the middle of its
+// zoomed picture: picture (0..3: first, second, map, masked) and zoom code,
+// the map's pyramid given. Read as milliseconds against the window's 4 ms.
+void BM_Render_PaneWindow(benchmark::State& state)
+{
+    BenchPair& pair = ComparedPair(state);
+    PaneImages images = ImagesOf(pair);
+    images.unmatched = &SharedPyramid(pair);
+    const PaneZoom zoom = ZoomOf(state.range(3));
+    RasterTarget& target = SharedRaster(1600, 1000);
+    const int64_t left = std::max<int64_t>(0, zoom.deviceLength(pair.width()) / 2 - 800);
+    const int64_t top = std::max<int64_t>(0, zoom.deviceLength(pair.height()) / 2 - 500);
+    const PaneWindow window{static_cast<PanePicture>(state.range(2)), zoom, left, top, 0xFFC0C0C0u, 0xFF707070u};
+    for (auto _ : state) {
+        RenderPaneWindow(images, window, target);
+        benchmark::ClobberMemory();
+    }
+    state.counters["factor"] = zoom.factor();
+}
+BENCHMARK(BM_Render_PaneWindow)
+    ->ArgsProduct({{8000}, {8000}, {0, 2, 3}, {-5, -4, -3, 99, 0, 4}})
+    ->Unit(benchmark::kMillisecond);
+
+// Made with each comparison: the map's pyramid, and the regions found from
+// it with their largest-first order (the window's background search).
+void BM_Pyramid_Build(benchmark::State& state)
+{
+    BenchPair& pair = ComparedPair(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MapPyramid(pair.map()));
+}
+BENCHMARK(BM_Pyramid_Build)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
+
+void BM_Regions_FromPyramid(benchmark::State& state)
+{
+    BenchPair& pair = ComparedPair(state);
+    const MapPyramid& pyramid = SharedPyramid(pair);
+    std::size_t regions = 0;
+    for (auto _ : state) {
+        const std::vector<Region> found = FindRegions(pyramid);
+        benchmark::DoNotOptimize(LargestFirst(found));
+        regions = found.size();
+    }
+    state.counters["regions"] = static_cast<double>(regions);
+}
+BENCHMARK(BM_Regions_FromPyramid)->ORTLAN_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,19 +1,25 @@
 // The desktop application's own path on a large pair, headless, with the
 // figures the window is held to:
 //   - peak memory after loading both images, comparing and painting all four
-//     panes, against the three image buffers plus 96 MiB;
+//     panes with 相違一覧 and its overview shown, against the three image
+//     buffers plus 96 MiB and against 700 MiB in all;
 //   - from a finished load to painted panes, against the reader's own time;
 //   - the first comparison after a load against the next one;
-//   - each pane's full repaint of 1600 x 1000 device pixels at 1/16, 1 and 16;
+//   - from the end of the comparison to the list filled and to the first
+//     次の相違 done, against 0.3 s;
+//   - each pane's full repaint of 1600 x 1000 device pixels at 1/32, 1/16,
+//     全体表示, 1 and 16, against 4 ms;
 //   - what a file claiming a huge size costs (54 bytes claiming 1 x 715
 //     million rows, and 26754 x 26754);
-//   - stepping through the differences;
+//   - stepping through the differences, and a step from 全体表示 that zooms
+//     in on its one-pixel region, against 20 ms;
 // and the whole path beside ortlan-compare on the same files.
 //
 //   ortlan_gui_bench [--runs N] [--cli PATH] [FIRST.bmp SECOND.bmp]
 //
-// Without files it takes /work/benchdata/8000x8000_{A,B}.bmp when they exist,
-// else writes a 64-megapixel pair to the temporary folder.
+// Without files it takes /work/benchdata/8000x8000_{A,B}.bmp or
+// /work/benchdata/pairs/8000x8000_{A,B}.bmp when they exist, else writes a
+// 64-megapixel pair to the temporary folder.
 
 #include <QApplication>
 #include <QDir>
@@ -26,12 +32,14 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/QtPlatform.h"
@@ -40,6 +48,8 @@
 #include "store/ImageStore.h"
 #include "view/CMainFrame.h"
 #include "view/COrtlanView.h"
+#include "view/DifferenceDock.h"
+#include "view/DifferenceListModel.h"
 #include "view/StaticSplitter.h"
 
 namespace {
@@ -71,6 +81,15 @@ double median(const std::vector<double>& values)
 double seconds(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// This thread's processor time in seconds: on a machine shared with other
+// work, what a figure costs apart from waiting for a processor.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Peak and current resident memory of this process.
@@ -131,6 +150,15 @@ bool writePair(const QString& path, int width, int height, bool holes)
     return true;
 }
 
+// Where the benchmark generator's 64-megapixel pair lies, if anywhere.
+QString sharedPairFolder()
+{
+    for (const char* folder : {"/work/benchdata", "/work/benchdata/pairs"})
+        if (QFile::exists(QString::fromLatin1(folder) + QStringLiteral("/8000x8000_A.bmp")))
+            return QString::fromLatin1(folder);
+    return QString();
+}
+
 Options parse(const QStringList& args)
 {
     Options options;
@@ -146,9 +174,9 @@ Options parse(const QStringList& args)
     if (files.size() == 2) {
         options.first = files[0];
         options.second = files[1];
-    } else if (QFile::exists(QStringLiteral("/work/benchdata/8000x8000_A.bmp"))) {
-        options.first = QStringLiteral("/work/benchdata/8000x8000_A.bmp");
-        options.second = QStringLiteral("/work/benchdata/8000x8000_B.bmp");
+    } else if (const QString folder = sharedPairFolder(); !folder.isEmpty()) {
+        options.first = folder + QStringLiteral("/8000x8000_A.bmp");
+        options.second = folder + QStringLiteral("/8000x8000_B.bmp");
     } else {
         options.first = QDir::temp().filePath(QStringLiteral("ortlan-bench-8000x8000_A.bmp"));
         options.second = QDir::temp().filePath(QStringLiteral("ortlan-bench-8000x8000_B.bmp"));
@@ -171,10 +199,16 @@ public:
         m_platform.rebuildOffscreen(pane);
     }
     void paintOffscreen(int pane) override { m_platform.paintOffscreen(pane); }
-    void updateAllViews() override { m_platform.updateAllViews(); }
+    void updateAllViews() override
+    {
+        m_platform.updateAllViews();
+        viewsUpdated = seconds(m_clock);
+    }
     double now() const { return seconds(m_clock); }
 
     double readerDone = 0;
+    // The end of the last after-comparison sequence before the report.
+    double viewsUpdated = 0;
 
 private:
     QtPlatform& m_platform;
@@ -248,11 +282,40 @@ struct Window {
 
 struct Run {
     double read1 = 0, read2 = 0, paint1 = 0, paint2 = 0, firstCompare = 0, nextCompare = 0, total = 0;
+    // From the end of the comparison (before its report) to the list filled
+    // and to the first step done.
+    double listFilled = 0, firstStep = 0;
 };
 
-Run runWindow(const Options& options, bool reportMemory)
+// Waits for 相違一覧 to list the regions of the last comparison and returns
+// when that happened on the panes' clock.
+double waitForTheList(Window& window)
+{
+    const DifferenceListModel* model = window.frame.differenceDock()->model();
+    while (model->rowCount() == 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return window.panes.now();
+}
+
+void reportMemory()
+{
+    double buffers = 0;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        buffers += static_cast<double>(ImageStore.blockBytes[slot]) / kMiB;
+    const double peak = peakRssMiB();
+    std::printf("memory: peak RSS after loading both, comparing and painting all four panes with 相違一覧 and its "
+                "overview shown %.1f MiB (target <= 700); the three image buffers %.1f MiB; peak - buffers = %.1f MiB "
+                "(the map's pyramid and the list of regions included; target <= 96 without them)\n",
+                peak, buffers, peak - buffers);
+}
+
+// Both loads and two comparisons with 相違一覧 shown, as a user walking the
+// differences would have it, the first comparison followed by its first step.
+Run runWindow(const Options& options, bool withMemory)
 {
     Window window;
+    window.frame.ShowDifferenceList(true);
+    QApplication::processEvents();
     Run run;
     QElapsedTimer total;
     total.start();
@@ -260,15 +323,13 @@ Run runWindow(const Options& options, bool reportMemory)
     std::tie(run.read2, run.paint2) = window.load(SLOT_SECOND, options.second);
     run.firstCompare = window.compare();
     run.total = seconds(total);
-    if (reportMemory) {
-        double buffers = 0;
-        for (int slot = 0; slot < SLOT_COUNT; ++slot)
-            buffers += static_cast<double>(ImageStore.blockBytes[slot]) / kMiB;
-        const double peak = peakRssMiB();
-        std::printf("memory: peak RSS after loading both, comparing and painting all four panes %.1f MiB; "
-                    "the three image buffers %.1f MiB; peak - buffers = %.1f MiB (target <= 96)\n",
-                    peak, buffers, peak - buffers);
-    }
+    const double compared = window.panes.viewsUpdated;
+    run.listFilled = waitForTheList(window) - compared;
+    window.frame.StepDifference(true);
+    window.repaintAll();
+    run.firstStep = window.panes.now() - compared;
+    if (withMemory)
+        reportMemory();
     run.nextCompare = window.compare();
     return run;
 }
@@ -284,6 +345,16 @@ double runCli(const Options& options)
     return seconds(timer);
 }
 
+// Zooms in or out by powers of two to 2^log2.
+void setZoomLog2(CMainFrame& frame, int log2)
+{
+    frame.ZoomActualSize();
+    while (frame.zoom().log2 < log2)
+        frame.ZoomIn();
+    while (frame.zoom().log2 > log2)
+        frame.ZoomOut();
+}
+
 // Each pane's repaint of 1600 x 1000 device pixels at a zoom, scrolled to
 // places spread over the picture (the scroll bars repaint too): the median,
 // what 9 in 10 stay within, and the slowest.
@@ -295,20 +366,22 @@ void measureRepaints(const Options& options)
     window.compare();
     constexpr int kRepaints = 60;
     const QRect area(0, 0, kRepaintWidth, kRepaintHeight);
-    for (int log2 : {-4, 0, 4}) {
-        while (window.frame.zoom().log2 < log2)
-            window.frame.ZoomIn();
-        while (window.frame.zoom().log2 > log2)
-            window.frame.ZoomOut();
+    // The powers of two, and 全体表示 between them.
+    for (const std::optional<int> log2 : {std::optional<int>(-5), std::optional<int>(-4), std::optional<int>(),
+                                          std::optional<int>(0), std::optional<int>(4)}) {
+        if (log2)
+            setZoomLog2(window.frame, *log2);
+        else
+            window.frame.ZoomToFit();
         std::printf("repaint of %dx%d device pixels at %s:", kRepaintWidth, kRepaintHeight,
-                    log2 < 0 ? "1/16" : log2 == 0 ? "1" : "16");
+                    qPrintable(window.frame.zoomPane()->text()));
         for (int n = 1; n <= 4; ++n) {
             COrtlanView* pane = window.frame.pane(n);
             if (pane->viewportDeviceSize().width() < kRepaintWidth ||
                 pane->viewportDeviceSize().height() < kRepaintHeight)
                 qFatal("pane %d (%dx%d device pixels) is smaller than the repaint", n,
                        pane->viewportDeviceSize().width(), pane->viewportDeviceSize().height());
-            std::vector<double> times;
+            std::vector<double> times, processor;
             // The first rounds warm the caches and are not counted.
             for (int i = -5; i < kRepaints; ++i) {
                 QScrollBar* h = pane->horizontalScrollBar();
@@ -317,12 +390,15 @@ void measureRepaints(const Options& options)
                 v->setValue(static_cast<int>(int64_t{v->maximum()} * ((i * 53) % kRepaints) / kRepaints));
                 QElapsedTimer timer;
                 timer.start();
+                const double started = threadSeconds();
                 pane->viewport()->repaint(area);
-                if (i >= 0)
+                if (i >= 0) {
                     times.push_back(seconds(timer) * 1e3);
+                    processor.push_back((threadSeconds() - started) * 1e3);
+                }
             }
-            std::printf(" pane %d %.2f ms (9 in 10 within %.2f, slowest %.2f);", n, median(times),
-                        quantile(times, 0.9), quantile(times, 1.0));
+            std::printf(" pane %d %.2f ms (9 in 10 within %.2f; processor %.2f);", n, median(times),
+                        quantile(times, 0.9), median(processor));
         }
         std::printf(" target <= 4 ms\n");
     }
@@ -336,6 +412,7 @@ void measureDifferenceSteps(const Options& options)
     window.load(SLOT_FIRST, options.first);
     window.load(SLOT_SECOND, options.second);
     window.compare();
+    window.frame.SetZoomToDifferences(false);
     QElapsedTimer timer;
     timer.start();
     window.frame.StepDifference(true);
@@ -347,9 +424,31 @@ void measureDifferenceSteps(const Options& options)
         window.frame.StepDifference(true);
         window.repaintAll();
     }
-    std::printf("次の相違: first step (finding the regions) %.3f s, each next step with the panes painted %.2f ms; "
-                "%s\n",
+    std::printf("次の相違: first step right after the comparison %.3f s, each next step with the panes painted "
+                "%.2f ms; %s\n",
                 first, seconds(timer) * 1e3 / kSteps, qPrintable(window.frame.messagePane()->text()));
+
+    // From 全体表示 a step zooms in on its region (one pixel, mostly) and
+    // frames it, the panes painted; 大きい順 takes the largest first.
+    window.frame.SetZoomToDifferences(true);
+    for (bool largestFirst : {false, true}) {
+        window.frame.SetLargestFirst(largestFirst);
+        std::vector<double> times, processor;
+        for (int i = 0; i < kSteps; ++i) {
+            window.frame.ZoomToFit();
+            window.repaintAll();
+            timer.restart();
+            const double started = threadSeconds();
+            window.frame.StepDifference(true);
+            window.repaintAll();
+            times.push_back(seconds(timer) * 1e3);
+            processor.push_back((threadSeconds() - started) * 1e3);
+        }
+        std::printf("a step from 全体表示 with its zoom%s: %.2f ms (9 in 10 within %.2f; processor %.2f) to %s; "
+                    "%s; target <= 20 ms\n",
+                    largestFirst ? ", 大きい順" : "", median(times), quantile(times, 0.9), median(processor),
+                    qPrintable(window.frame.zoomPane()->text()), qPrintable(window.frame.messagePane()->text()));
+    }
 }
 
 // A file of 54 bytes claiming a size the reader allows: what loading it and
@@ -406,7 +505,7 @@ int main(int argc, char* argv[])
     const Options options = parse(QApplication::arguments());
     std::printf("pair: %s, %s\n", qPrintable(options.first), qPrintable(options.second));
 
-    std::vector<double> total, cli, read1, read2, paint1, paint2, firstCompare, nextCompare;
+    std::vector<double> total, cli, read1, read2, paint1, paint2, firstCompare, nextCompare, listFilled, firstStep;
     for (int i = 0; i < options.runs; ++i) {
         const Run run = runWindow(options, i == 0);
         total.push_back(run.total);
@@ -416,6 +515,8 @@ int main(int argc, char* argv[])
         paint2.push_back(run.paint2);
         firstCompare.push_back(run.firstCompare);
         nextCompare.push_back(run.nextCompare);
+        listFilled.push_back(run.listFilled);
+        firstStep.push_back(run.firstStep);
         if (QFileInfo(options.cli).isExecutable())
             cli.push_back(runCli(options));
     }
@@ -426,6 +527,9 @@ int main(int argc, char* argv[])
     std::printf("comparison with report and lower panes painted: first after the loads %.3f s, next %.3f s, "
                 "first / next = %.2f (target <= 1.2)\n",
                 median(firstCompare), median(nextCompare), median(firstCompare) / median(nextCompare));
+    std::printf("from the end of the comparison (before its report): 相違一覧 filled %.3f s, first 次の相違 done "
+                "%.3f s (target <= 0.3 s)\n",
+                median(listFilled), median(firstStep));
     std::printf("window: both loads, comparison, panes %.3f s", median(total));
     if (!cli.empty())
         std::printf("; ortlan-compare %.3f s; window / ortlan-compare = %.2f\n", median(cli),

@@ -95,7 +95,10 @@ void chooseFileInDialog(QFileDialog* dialog, const QString& path)
 bool activate(QWidget* window)
 {
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    // A closed menu can still be the application's active window on the
+    // offscreen platform while the frame counts as active through it.
+    return QTest::qWaitForWindowActive(window) &&
+           QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }
 
 void chooseMenuItem(QWidget* window, Qt::Key popup, Qt::Key item)

@@ -173,8 +173,12 @@ void FindingDifferencesTest::zoomKeysStepThroughPowersOfTwo()
 {
     QFETCH(QList<QKeyCombination>, keys);
     QFETCH(QString, zoom);
-    // 900 x 700 pixels fit a pane of about 386 x 250 at a quarter.
-    loadPair(900, 700, gradient);
+    // Four times the smallest pane's width and three times its height: the
+    // picture fits every pane at a quarter, that one exactly.
+    QSize room = pane(1)->viewportDeviceSize();
+    for (int n = 2; n <= 4; ++n)
+        room = room.boundedTo(pane(n)->viewportDeviceSize());
+    loadPair(4 * room.width(), 3 * room.height(), gradient);
     for (QKeyCombination key : keys)
         press(key.key(), key.keyboardModifiers());
     QCOMPARE(m_frame->zoomPane()->text(), zoom);
@@ -239,8 +243,9 @@ void FindingDifferencesTest::ctrlWheelKeepsThePointUnderTheCursor()
 
 void FindingDifferencesTest::fitShowsTheLargestImageWholeInItsPane()
 {
-    // The second image is the largest: it decides, and it fits whole.
-    loadPair(90, 40, gradient, 1000, 300);
+    // The second image is the largest: it decides, and it fits whole (its
+    // height fills the pane, its width does not).
+    loadPair(90, 40, gradient, 1000, 700);
     press(Qt::Key_9, Qt::ControlModifier);
     const QSize shown = pane(2)->contentSize();
     const QSize room = pane(2)->viewportDeviceSize();
@@ -321,6 +326,8 @@ void FindingDifferencesTest::linkedScrolling()
 
 void FindingDifferencesTest::stepsThroughTheRegionsAndWraps()
 {
+    // At the zoom the steps find it, not zooming in on small regions.
+    m_frame->SetZoomToDifferences(false);
     loadPair(60, 40, withThreeRegions);
     QVERIFY(!m_frame->commandAction(ID_COMPARE_NEXT_DIFFERENCE)->isEnabled());
     press(Qt::Key_F8);
@@ -465,6 +472,7 @@ void FindingDifferencesTest::screenshotsAtAQuarterOneAndSixteen()
         return spot ? Rgb{250, 250, 40} : picture(x, y);
     };
     m_frame->resize(1000, 720);
+    m_frame->SetZoomToDifferences(false);
     dropFiles(m_frame, 1, {writeBmp(*m_dir, "first.bmp", 640, 480, picture)});
     dropFiles(m_frame, 2, {writeBmp(*m_dir, "second.bmp", 640, 480, changed)});
     compareExactly();

@@ -184,10 +184,12 @@ void MainWindowTest::menuTextsAreExact_data()
                                          "アプリケーションの終了(&X)"};
     QTest::newRow("比較") << 1
                         << QStringList{"単純比較(&C)", "あいまい比較1(&1)", "あいまい比較2(&2)", "", "結果(&R)", "",
-                                       "次の相違\tF8(&N)", "前の相違\tShift+F8(&P)"};
+                                       "次の相違\tF8(&N)", "前の相違\tShift+F8(&P)", "大きい順(&L)",
+                                       "小さな相違を拡大(&Z)"};
     QTest::newRow("表示") << 2
                         << QStringList{"ステータス バー(&S)", "", "拡大\tCtrl++(&I)", "縮小\tCtrl+-(&O)",
-                                       "等倍\tCtrl+0(&A)", "全体表示\tCtrl+9(&F)", "スクロール連動(&L)"};
+                                       "等倍\tCtrl+0(&A)", "全体表示\tCtrl+9(&F)", "スクロール連動(&L)", "",
+                                       "入れ替え\tCtrl+T(&T)", "点滅(&B)", "相違一覧(&D)"};
     QTest::newRow("Reserve") << 3
                              << QStringList{"編集(&E)", "新規作成\tCtrl+N(&N)", "上書き保存\tCtrl+S(&S)",
                                             "名前を付けて保存(&A)...", "", "印刷...\tCtrl+P(&P)",
@@ -570,6 +572,8 @@ void MainWindowTest::statusBarPrompts()
     QFETCH(int, popup);
     QFETCH(int, command);
     QFETCH(QString, prompt);
+    // Wide enough for every prompt on one line beside the other panes.
+    m_frame->resize(1000, m_frame->height());
     if (popup == Qt::Key_C)
         m_frame->EnableCompareMenu();
     QTest::keyClick(m_frame, Qt::Key(popup), Qt::AltModifier);
@@ -678,6 +682,8 @@ void MainWindowTest::panesWhoseBuffersAreGoneTurnGrey_data()
 void MainWindowTest::panesWhoseBuffersAreGoneTurnGrey()
 {
     QFETCH(bool, readError);
+    // Each pane's wheel zooms in once: the steps keep the zoom.
+    m_frame->SetZoomToDifferences(false);
     dropFiles(1, {writeBmp(*m_dir, "first.bmp", 40, 30, gradient)});
     dropFiles(2, {writeBmp(*m_dir, "second.bmp", 40, 30, gradientWithHole)});
     compareExactly();

@@ -4,12 +4,14 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include "GuiTestSupport.h"
 #include "view/CMainFrame.h"
 #include "app/COrtlanApp.h"
 #include "view/COrtlanView.h"
+#include "view/StatusBarFit.h"
 
 using namespace guitest;
 
@@ -39,6 +41,7 @@ private slots:
 
     void oneImagePixelIsOneDevicePixel();
     void zoomReadoutAndFrameCountDevicePixels();
+    void statusBarPanesStayReadableInTheDefaultWindow();
 
 private:
     AppFixture m_fixture;
@@ -63,6 +66,7 @@ void ScaledScreenTest::oneImagePixelIsOneDevicePixel()
 
 void ScaledScreenTest::zoomReadoutAndFrameCountDevicePixels()
 {
+    m_fixture.frame->SetZoomToDifferences(false);
     auto changed = [](int x, int y) { return x == 9 && y == 4 ? Rgb{255, 255, 255} : gradient(x, y); };
     dropFiles(m_fixture.frame, 1, {writeBmp(*m_fixture.dir, "first.bmp", 40, 30, gradient)});
     dropFiles(m_fixture.frame, 2, {writeBmp(*m_fixture.dir, "second.bmp", 40, 30, changed)});
@@ -91,6 +95,52 @@ void ScaledScreenTest::zoomReadoutAndFrameCountDevicePixels()
     QTest::mouseMove(pane->viewport(), QPoint(9, 4));
     QTRY_VERIFY(m_fixture.frame->readoutPane()->text().startsWith(QStringLiteral("(9, 4)  ")));
     QVERIFY(m_fixture.frame->readoutPane()->text().endsWith(QStringLiteral("不一致")));
+}
+
+void ScaledScreenTest::statusBarPanesStayReadableInTheDefaultWindow()
+{
+    // 600,000 single-pixel regions: every other pixel of every other row of
+    // 3000 x 800, so that the step message and the readout are as long as a
+    // large comparison makes them.
+    CMainFrame* frame = m_fixture.frame;
+    const int defaultWidth = frame->width();
+    auto dotted = [](int x, int y) {
+        const Rgb c = gradient(x, y);
+        const bool dot = x % 2 == 0 && y % 2 == 0;
+        return dot ? Rgb{static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g), c.b} : c;
+    };
+    dropFiles(frame, 1, {writeBmp(*m_fixture.dir, "first.bmp", 3000, 800, gradient)});
+    dropFiles(frame, 2, {writeBmp(*m_fixture.dir, "second.bmp", 3000, 800, dotted)});
+    compareWith(frame, m_fixture.scope, Qt::Key_C);
+    QVERIFY(activate(frame));
+    QTest::keyClick(frame, Qt::Key_F8, Qt::ShiftModifier);
+    QTest::keyClick(frame, Qt::Key_T, Qt::ControlModifier);
+    COrtlanView* pane = frame->pane(1);
+    QTest::mouseMove(pane->viewport(), pane->viewport()->rect().center());
+    QTRY_VERIFY(!frame->readoutPane()->text().isEmpty());
+    QVERIFY2(frame->messagePane()->text().startsWith(QStringLiteral("相違 600000 / 600000")), qPrintable(frame->messagePane()->text()));
+
+    // Every pane shows all of its text, on as many lines as it takes, inside
+    // the bar and apart from the others.
+    QStatusBar* bar = frame->statusBar();
+    QList<QLabel*> panes{frame->messagePane(), frame->indicator(0), frame->indicator(1), frame->indicator(2),
+                         frame->zoomPane(), frame->readoutPane(), frame->shownImagesPane()};
+    int previousRight = -1;
+    for (QLabel* label : panes) {
+        const QString text = label->text();
+        const QFontMetrics metrics = label->fontMetrics();
+        const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+        QVERIFY2(StatusTextWidth(text, metrics) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 cut: %2 in %3").arg(label->objectName(), text).arg(label->width())));
+        // The bar grows to the lines once it has laid itself out.
+        QTRY_VERIFY2(lines * metrics.lineSpacing() <= label->contentsRect().height(), qPrintable(label->objectName()));
+        QVERIFY(label->geometry().left() > previousRight);
+        previousRight = label->geometry().right();
+    }
+    QVERIFY(previousRight < bar->width());
+    // Nothing widened the window to make room.
+    QCOMPARE(frame->width(), defaultWidth);
+    QVERIFY(frame->grab().save(QStringLiteral(ORTLAN_GUI_TEST_OUTPUT_DIR "/ortlan-scaled-status-bar.png")));
 }
 
 QTEST_MAIN(ScaledScreenTest)

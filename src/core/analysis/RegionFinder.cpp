@@ -70,6 +70,14 @@ void unmatchedBitsAny(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* 
 
 } // namespace
 
+void UnmatchedBits(const uint8_t* mapRow, int32_t width, int32_t bytesPerPixel, uint64_t* bits)
+{
+    if (bytesPerPixel == 3)
+        unmatchedBitsBgr(mapRow, width, bits);
+    else
+        unmatchedBitsAny(mapRow, width, bytesPerPixel, bits);
+}
+
 RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
     : m_width(std::max<int32_t>(width, 0)), m_bytesPerPixel(std::max<int32_t>(bytesPerPixel, 1)),
       m_sink(std::move(sink)), m_bits(WordsForWidth(m_width)), m_ignored(m_bits.size()), m_above(m_bits.size()),
@@ -79,10 +87,7 @@ RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
 
 void RegionFinder::addRow(const uint8_t* mapRow, const uint8_t* ignored)
 {
-    if (m_bytesPerPixel == 3)
-        unmatchedBitsBgr(mapRow, m_width, m_bits.data());
-    else
-        unmatchedBitsAny(mapRow, m_width, m_bytesPerPixel, m_bits.data());
+    UnmatchedBits(mapRow, m_width, m_bytesPerPixel, m_bits.data());
     if (ignored != nullptr) {
         NonZeroBits(ignored, m_width, m_ignored.data());
         for (std::size_t w = 0; w < m_bits.size(); ++w)

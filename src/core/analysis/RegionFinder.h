@@ -28,6 +28,11 @@ struct Region {
     bool operator==(const Region&) const = default;
 };
 
+// One bit per pixel of a map row of `width` pixels of `bytesPerPixel` bytes:
+// set where some byte of the pixel is not 1 (bit x % 64 of bits[x / 64], the
+// bits past the width clear).
+void UnmatchedBits(const uint8_t* mapRow, int32_t width, int32_t bytesPerPixel, uint64_t* bits);
+
 class RegionFinder {
 public:
     // Called once per region, when it is complete.

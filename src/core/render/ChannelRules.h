@@ -6,13 +6,13 @@
 #include <cstdint>
 
 // 255 where the map byte is 1 (matched), else 0.
-inline uint8_t MapChannel(uint8_t mapByte)
+constexpr uint8_t MapChannel(uint8_t mapByte)
 {
     return mapByte == 1 ? 255 : 0;
 }
 
 // The first image's byte where the map byte is 1, else middle grey.
-inline uint8_t MaskedChannel(uint8_t mapByte, uint8_t imageByte)
+constexpr uint8_t MaskedChannel(uint8_t mapByte, uint8_t imageByte)
 {
     return mapByte == 1 ? imageByte : 128;
 }

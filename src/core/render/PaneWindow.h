@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "analysis/MapPyramid.h"
+#include "engine/ImageDesc.h"
 #include "render/PaneZoom.h"
 #include "render/PixelTarget.h"
-#include "engine/ImageDesc.h"
 
 // What a pane shows: the pictures of the four pane rules.
 enum class PanePicture { FirstImage, SecondImage, ComparisonMap, MaskedImage };
@@ -17,6 +18,11 @@ struct PaneImages {
     ImageDesc first;
     ImageDesc second;
     ImageDesc map;
+    // The map's pyramid, when there is one of this map (of its size): below
+    // 1:1 the map and masked pictures then show a device pixel unmatched
+    // (black, grey) when any image pixel it covers is. Without it they show
+    // one of the pixels, as the images do.
+    const MapPyramid* unmatched = nullptr;
 };
 
 // The image whose width and height a picture has: the map for the map's two
@@ -36,6 +42,7 @@ struct PaneWindow {
 
 // Fills every pixel of the target: the zoomed picture where the target
 // covers it, with the rule of the picture's pane, and the background
-// elsewhere. A picture whose buffers are missing is all background. The
+// elsewhere; from 8x up the grid on the first device row and column of every
+// image pixel. A picture whose buffers are missing is all background. The
 // caller makes sure the buffers are still there.
 void RenderPaneWindow(const PaneImages& images, const PaneWindow& window, PixelTarget& target);

@@ -84,11 +84,27 @@ inline void gather3(const uint8_t* src, int step, uint8_t* block, int count)
     }
 }
 
+// Copies the 3-byte pixels at `columns` from `src` into `block`, `count` of them.
+inline void gather3At(const uint8_t* src, const int32_t* columns, uint8_t* block, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* p = src + 3 * static_cast<std::ptrdiff_t>(columns[i]);
+        block[3 * i] = p[0];
+        block[3 * i + 1] = p[1];
+        block[3 * i + 2] = p[2];
+    }
+}
+
 // --- any other pixel size ---
 
 inline const uint8_t* pixelAt(const uint8_t* row, int32_t bytesPerPixel, int step, int i)
 {
     return row + static_cast<std::ptrdiff_t>(i) * step * bytesPerPixel;
+}
+
+inline const uint8_t* columnAt(const uint8_t* row, int32_t bytesPerPixel, int32_t column)
+{
+    return row + static_cast<std::ptrdiff_t>(column) * bytesPerPixel;
 }
 
 void slotRowAny(const uint8_t* src, int32_t bpp, int step, uint32_t* dst, int count)
@@ -139,6 +155,25 @@ void oneSourceRow(const uint8_t* src, int32_t bytesPerPixel, int step, uint32_t*
     }
 }
 
+// One source plane at listed columns: 3-byte pixels gathered a block at a
+// time through `fast`, any other size a pixel at a time through `any`.
+template <class Fast, class Any>
+void oneSourceRowAt(const uint8_t* src, int32_t bytesPerPixel, const int32_t* columns, uint32_t* dst, int count,
+                    Fast fast, Any any)
+{
+    if (bytesPerPixel != 3) {
+        for (int i = 0; i < count; ++i)
+            any(columnAt(src, bytesPerPixel, columns[i]), bytesPerPixel, 1, dst + i, 1);
+        return;
+    }
+    uint8_t block[3 * kBlockPixels];
+    for (int x0 = 0; x0 < count; x0 += kBlockPixels) {
+        const int n = std::min(kBlockPixels, count - x0);
+        gather3At(src, columns + x0, block, n);
+        fast(block, dst + x0, n);
+    }
+}
+
 } // namespace
 
 void SlotRow(const uint8_t* image, int32_t bytesPerPixel, int step, uint32_t* dst, int count)
@@ -167,6 +202,35 @@ void MaskedRow(const uint8_t* map, int32_t mapBytesPerPixel, const uint8_t* imag
             gather3(pixelAt(image, 3, step, x0), step, imageBlock, n);
             maskedRow3(mapBlock, imageBlock, dst + x0, n);
         }
+    }
+}
+
+void SlotRowAt(const uint8_t* image, int32_t bytesPerPixel, const int32_t* columns, uint32_t* dst, int count)
+{
+    oneSourceRowAt(image, bytesPerPixel, columns, dst, count, slotRow3, slotRowAny);
+}
+
+void MapRowAt(const uint8_t* map, int32_t bytesPerPixel, const int32_t* columns, uint32_t* dst, int count)
+{
+    oneSourceRowAt(map, bytesPerPixel, columns, dst, count, mapRow3, mapRowAny);
+}
+
+void MaskedRowAt(const uint8_t* map, int32_t mapBytesPerPixel, const uint8_t* image, int32_t imageBytesPerPixel,
+                 const int32_t* columns, uint32_t* dst, int count)
+{
+    if (mapBytesPerPixel != 3 || imageBytesPerPixel != 3) {
+        for (int i = 0; i < count; ++i)
+            maskedRowAny(columnAt(map, mapBytesPerPixel, columns[i]), mapBytesPerPixel,
+                         columnAt(image, imageBytesPerPixel, columns[i]), imageBytesPerPixel, 1, dst + i, 1);
+        return;
+    }
+    uint8_t mapBlock[3 * kBlockPixels];
+    uint8_t imageBlock[3 * kBlockPixels];
+    for (int x0 = 0; x0 < count; x0 += kBlockPixels) {
+        const int n = std::min(kBlockPixels, count - x0);
+        gather3At(map, columns + x0, mapBlock, n);
+        gather3At(image, columns + x0, imageBlock, n);
+        maskedRow3(mapBlock, imageBlock, dst + x0, n);
     }
 }
 

@@ -18,6 +18,16 @@
 #include "doc/COrtlanDoc.h"
 #include "view/CMainFrame.h"
 
+namespace {
+
+// A checkable command's state once its action has been triggered.
+bool checked(const CMainFrame& frame, int id)
+{
+    return frame.commandAction(id)->isChecked();
+}
+
+} // namespace
+
 COrtlanApp::COrtlanApp() = default;
 
 COrtlanApp::~COrtlanApp()
@@ -106,10 +116,16 @@ void COrtlanApp::connectCommands()
         {ID_VIEW_ZOOM_OUT, [&frame] { frame.ZoomOut(); }},
         {ID_VIEW_ZOOM_ACTUAL, [&frame] { frame.ZoomActualSize(); }},
         {ID_VIEW_ZOOM_FIT, [&frame] { frame.ZoomToFit(); }},
-        {ID_VIEW_LINK_SCROLLING,
-         [&frame] { frame.SetLinkedScrolling(frame.commandAction(ID_VIEW_LINK_SCROLLING)->isChecked()); }},
+        {ID_VIEW_LINK_SCROLLING, [&frame] { frame.SetLinkedScrolling(checked(frame, ID_VIEW_LINK_SCROLLING)); }},
         {ID_COMPARE_NEXT_DIFFERENCE, [&frame] { frame.StepDifference(true); }},
         {ID_COMPARE_PREV_DIFFERENCE, [&frame] { frame.StepDifference(false); }},
+        {ID_COMPARE_LARGEST_FIRST, [&frame] { frame.SetLargestFirst(checked(frame, ID_COMPARE_LARGEST_FIRST)); }},
+        {ID_COMPARE_ZOOM_TO_DIFFERENCE,
+         [&frame] { frame.SetZoomToDifferences(checked(frame, ID_COMPARE_ZOOM_TO_DIFFERENCE)); }},
+        {ID_VIEW_FLIP, [&frame] { frame.SetFlipped(checked(frame, ID_VIEW_FLIP)); }},
+        {ID_VIEW_BLINK, [&frame] { frame.SetBlinking(checked(frame, ID_VIEW_BLINK)); }},
+        {ID_VIEW_DIFFERENCE_LIST,
+         [&frame] { frame.ShowDifferenceList(checked(frame, ID_VIEW_DIFFERENCE_LIST)); }},
     };
     for (const auto& [id, handler] : handlers) {
         QObject::connect(frame.commandAction(id), &QAction::triggered, &frame, [&frame, handler = handler] {

@@ -18,6 +18,13 @@ enum CommandId : int {
     ID_VIEW_LINK_SCROLLING = 32781,
     ID_COMPARE_NEXT_DIFFERENCE = 32782,
     ID_COMPARE_PREV_DIFFERENCE = 32783,
+    // Seeing every difference: the order of the steps and their zoom, flip
+    // and blink in place, the list and overview of the regions.
+    ID_COMPARE_LARGEST_FIRST = 32784,
+    ID_COMPARE_ZOOM_TO_DIFFERENCE = 32785,
+    ID_VIEW_FLIP = 32786,
+    ID_VIEW_BLINK = 32787,
+    ID_VIEW_DIFFERENCE_LIST = 32788,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

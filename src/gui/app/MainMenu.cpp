@@ -71,6 +71,11 @@ QString CommandPrompt(int id)
         {ID_VIEW_LINK_SCROLLING, ui::kPromptLinkScrolling},
         {ID_COMPARE_NEXT_DIFFERENCE, ui::kPromptNextDifference},
         {ID_COMPARE_PREV_DIFFERENCE, ui::kPromptPrevDifference},
+        {ID_COMPARE_LARGEST_FIRST, ui::kPromptLargestFirst},
+        {ID_COMPARE_ZOOM_TO_DIFFERENCE, ui::kPromptZoomToDifference},
+        {ID_VIEW_FLIP, ui::kPromptFlip},
+        {ID_VIEW_BLINK, ui::kPromptBlink},
+        {ID_VIEW_DIFFERENCE_LIST, ui::kPromptDifferenceList},
     };
     for (const auto& [command, prompt] : prompts)
         if (command == id)
@@ -96,7 +101,9 @@ MainMenu BuildMainMenu(QMenuBar* bar, QWidget* window)
                              {ui::kItemCompareResult, ID_COMPARE_RESULT},
                              {nullptr, kSeparator},
                              {ui::kItemNextDifference, ID_COMPARE_NEXT_DIFFERENCE},
-                             {ui::kItemPrevDifference, ID_COMPARE_PREV_DIFFERENCE}});
+                             {ui::kItemPrevDifference, ID_COMPARE_PREV_DIFFERENCE},
+                             {ui::kItemLargestFirst, ID_COMPARE_LARGEST_FIRST},
+                             {ui::kItemZoomToDifference, ID_COMPARE_ZOOM_TO_DIFFERENCE}});
     menu.view = addPopup(menu, bar->addMenu(QString::fromUtf8(ui::kMenuView)),
                          {{ui::kItemStatusBar, ID_VIEW_STATUS_BAR},
                           {nullptr, kSeparator},
@@ -104,7 +111,11 @@ MainMenu BuildMainMenu(QMenuBar* bar, QWidget* window)
                           {ui::kItemZoomOut, ID_VIEW_ZOOM_OUT},
                           {ui::kItemZoomActual, ID_VIEW_ZOOM_ACTUAL},
                           {ui::kItemZoomFit, ID_VIEW_ZOOM_FIT},
-                          {ui::kItemLinkScrolling, ID_VIEW_LINK_SCROLLING}});
+                          {ui::kItemLinkScrolling, ID_VIEW_LINK_SCROLLING},
+                          {nullptr, kSeparator},
+                          {ui::kItemFlip, ID_VIEW_FLIP},
+                          {ui::kItemBlink, ID_VIEW_BLINK},
+                          {ui::kItemDifferenceList, ID_VIEW_DIFFERENCE_LIST}});
     menu.reserve = bar->addMenu(QString::fromUtf8(ui::kMenuReserve));
     menu.edit = addPopup(menu, menu.reserve->addMenu(QString::fromUtf8(ui::kMenuEdit)),
                          {{ui::kItemUndo, ID_EDIT_UNDO},
@@ -133,6 +144,11 @@ MainMenu BuildMainMenu(QMenuBar* bar, QWidget* window)
     menu.action(ID_VIEW_LINK_SCROLLING)->setCheckable(true);
     menu.action(ID_COMPARE_NEXT_DIFFERENCE)->setShortcut(QKeySequence(Qt::Key_F8));
     menu.action(ID_COMPARE_PREV_DIFFERENCE)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    for (int id : {ID_COMPARE_LARGEST_FIRST, ID_COMPARE_ZOOM_TO_DIFFERENCE, ID_VIEW_FLIP, ID_VIEW_BLINK,
+                   ID_VIEW_DIFFERENCE_LIST})
+        menu.action(id)->setCheckable(true);
+    menu.action(ID_COMPARE_ZOOM_TO_DIFFERENCE)->setChecked(true);
+    menu.action(ID_VIEW_FLIP)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
     addKeyCommand(menu, window, ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)});
     addKeyCommand(menu, window, ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)});

@@ -44,6 +44,11 @@ inline constexpr char kItemZoomFit[] = "全体表示\tCtrl+9(&F)";
 inline constexpr char kItemLinkScrolling[] = "スクロール連動(&L)";
 inline constexpr char kItemNextDifference[] = "次の相違\tF8(&N)";
 inline constexpr char kItemPrevDifference[] = "前の相違\tShift+F8(&P)";
+inline constexpr char kItemLargestFirst[] = "大きい順(&L)";
+inline constexpr char kItemZoomToDifference[] = "小さな相違を拡大(&Z)";
+inline constexpr char kItemFlip[] = "入れ替え\tCtrl+T(&T)";
+inline constexpr char kItemBlink[] = "点滅(&B)";
+inline constexpr char kItemDifferenceList[] = "相違一覧(&D)";
 inline constexpr char kItemUndo[] = "元に戻す\tCtrl+Z(&U)";
 inline constexpr char kItemCut[] = "切り取り\tCtrl+X(&T)";
 inline constexpr char kItemCopy[] = "コピー\tCtrl+C(&C)";
@@ -68,6 +73,12 @@ inline constexpr char kPromptZoomFit[] = "最も大きい画像がその枠に�
 inline constexpr char kPromptLinkScrolling[] = "1 つの枠をスクロールすると、ほかの枠も同じ位置に移ります";
 inline constexpr char kPromptNextDifference[] = "次の不一致の箇所を 4 つの枠に表示します";
 inline constexpr char kPromptPrevDifference[] = "前の不一致の箇所を 4 つの枠に表示します";
+inline constexpr char kPromptLargestFirst[] = "次の相違と前の相違で、画素数の多い箇所から順にたどります";
+inline constexpr char kPromptZoomToDifference[] =
+    "次の相違と前の相違で、小さな箇所は枠の 4 分の 1 ほどになるまで拡大します";
+inline constexpr char kPromptFlip[] = "上の 2 つの枠の画像を入れ替えて、同じ位置に表示します";
+inline constexpr char kPromptBlink[] = "上の 2 つの枠の画像を 0.5 秒ごとに入れ替えます";
+inline constexpr char kPromptDifferenceList[] = "不一致の箇所の一覧と全体図を表示します";
 
 // The open-file dialog.
 inline constexpr char kFilterBitmap[] = "bitmap files(*.bmp)";
@@ -108,6 +119,17 @@ inline constexpr char kReadoutUnmatched[] = "不一致";
 // its top-left corner and its size; or that there are none.
 inline constexpr char kDifferenceAt[] = "相違 %1 / %2  (%3, %4)  %5x%6";
 inline constexpr char kNoDifference[] = "相違なし";
+
+// While 入れ替え or 点滅 is on: which image the two upper panes show.
+inline constexpr char kShownImages[] = "左上: 画像%1  右上: 画像%2";
+
+// The 相違一覧 dock: its title, the list's columns (the region's number in
+// reading order, its box and its number of pixels), and what the overview
+// and the list do, shown while the mouse is over them.
+inline constexpr char kDifferenceListTitle[] = "相違一覧";
+inline constexpr const char* kDifferenceColumns[] = {"番号", "x", "y", "幅", "高さ", "画素数"};
+inline constexpr char kPromptOverview[] = "クリックした位置を 4 つの枠の中央に表示します";
+inline constexpr char kPromptDifferenceTable[] = "選んだ箇所を 4 つの枠に表示します。見出しで並べ替えます";
 
 // A file named on the command line that cannot be opened.
 inline constexpr char kFailedToOpenDocument[] = "Failed to open document.";

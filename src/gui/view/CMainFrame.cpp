@@ -15,19 +15,26 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/AppIcon.h"
 #include "app/CommandIds.h"
 #include "app/MenuState.h"
 #include "app/Strings.h"
+#include "store/DisplaySnapshot.h"
 #include "view/COrtlanView1.h"
 #include "view/COrtlanView2.h"
 #include "view/COrtlanView3.h"
 #include "view/COrtlanView4.h"
+#include "view/DifferenceDock.h"
+#include "view/DifferenceIndex.h"
+#include "view/DifferenceOverview.h"
 #include "view/KeyLockState.h"
 #include "view/OffscreenCache.h"
 #include "view/PixelReadout.h"
 #include "view/StaticSplitter.h"
+#include "view/StatusBarFit.h"
+#include "view/UpperPanesSwap.h"
 
 namespace {
 
@@ -36,10 +43,12 @@ constexpr int kMinimumTrack = 16;
 // How often the lock keys are looked at while the window is open.
 constexpr int kKeyLockPollMs = 250;
 
-// The zoom as the status bar shows it: "100%", "6.25%", "3200%".
+// The zoom as the status bar shows it: "100%", "6.25%", "3200%"; a factor
+// between powers of two to three digits, "35.7%".
 QString zoomText(PaneZoom zoom)
 {
-    return QString::fromUtf8(ui::kZoomPercent).arg(QString::number(100.0 * zoom.factor(), 'g', 10));
+    const int digits = zoom.isPowerOfTwo() ? 10 : 3;
+    return QString::fromUtf8(ui::kZoomPercent).arg(QString::number(100.0 * zoom.factor(), 'g', digits));
 }
 
 // A status-bar pane of its own after the others, sunken like them.
@@ -51,6 +60,16 @@ QLabel* addStatusPane(QStatusBar* bar, const QString& name, const QString& wides
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 12);
     bar->addPermanentWidget(label);
     return label;
+}
+
+// The widest readout: five-digit positions, every value three digits.
+QString widestReadout()
+{
+    const QString value = QStringLiteral("255,255,255");
+    return QString::fromUtf8(ui::kReadout)
+        .arg(99999)
+        .arg(99999)
+        .arg(value, value, QString::fromUtf8(ui::kReadoutUnmatched));
 }
 
 } // namespace
@@ -69,6 +88,13 @@ CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent)
     // the status bar takes afterwards included.
     OnCreateClient(width(), height() - menuBar()->sizeHint().height());
     OnCreate();
+    m_index = new DifferenceIndex(this);
+    connect(m_index, &DifferenceIndex::regionsFound, this, [this] {
+        if (m_dock != nullptr)
+            m_dock->setRegions(m_index->regionsIfFound());
+    });
+    m_swap = new UpperPanesSwap(m_panes[0], m_panes[1], this);
+    connect(m_swap, &UpperPanesSwap::changed, this, &CMainFrame::showShownImages);
     SetTitle(QString::fromUtf8(ui::kUntitled));
     UpdateMenuState();
 }
@@ -76,6 +102,9 @@ CMainFrame::CMainFrame(COrtlanDoc& document, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    // The dock hides as the window goes, after this part of it is gone.
+    if (m_dock != nullptr)
+        m_dock->disconnect(this);
 }
 
 void CMainFrame::PreCreateWindow()
@@ -113,13 +142,16 @@ void CMainFrame::connectPane(int index)
     connect(view, &COrtlanView::activated, this, [this, index] { setActivePane(index); });
     connect(view, &COrtlanView::filesDropped, this, &CMainFrame::UpdateMenuState);
     connect(view, &COrtlanView::hovered, this,
-            [this](qint64 x, qint64 y) { m_readoutPane->setText(PixelReadoutText(x, y)); });
-    connect(view, &COrtlanView::hoverLeft, this, [this] { m_readoutPane->clear(); });
+            [this](qint64 x, qint64 y) { m_statusFit->setReadout(PixelReadoutText(x, y)); });
+    connect(view, &COrtlanView::hoverLeft, this, [this] { m_statusFit->setReadout(QString()); });
     connect(view, &COrtlanView::zoomWheel, this, [this](COrtlanView* pane, int steps, const QPointF& anchor) {
-        setZoom(m_zoom.log2 + steps, pane, anchor);
+        setZoom(steppedZoom(steps), pane, anchor);
     });
     for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
-        connect(bar, &QScrollBar::valueChanged, this, [this, view] { followScroll(view); });
+        connect(bar, &QScrollBar::valueChanged, this, [this, view] {
+            followScroll(view);
+            updateOverviewRect();
+        });
 }
 
 void CMainFrame::setActivePane(int index)
@@ -127,6 +159,7 @@ void CMainFrame::setActivePane(int index)
     m_activePane = index;
     for (std::size_t i = 0; i < m_panes.size(); ++i)
         m_panes[i]->setActive(static_cast<int>(i) == index);
+    updateOverviewRect();
 }
 void CMainFrame::OnCreate()
 {
@@ -137,12 +170,13 @@ void CMainFrame::OnCreate()
     m_messagePane->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(m_messagePane, 1);
     int position = 0;
+    const int indicatorWidth = m_messagePane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
     for (const char* text : {ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {
         auto* label = new QLabel(m_wndStatusBar);
         label->setObjectName(QString::fromUtf8(text));
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        label->setFixedWidth(indicatorWidth);
         m_wndStatusBar->addPermanentWidget(label);
         m_indicators.at(static_cast<std::size_t>(position++)) = label;
     }
@@ -151,6 +185,8 @@ void CMainFrame::OnCreate()
     m_zoomPane->setText(zoomText(m_zoom));
     m_readoutPane = addStatusPane(m_wndStatusBar, QStringLiteral("readoutPane"),
                                   PixelReadoutText(99999, 99999) + QStringLiteral("255,255,255255,255,255"));
+    m_statusFit = new StatusBarFit(StatusPanes{m_wndStatusBar, m_messagePane, m_indicators, m_zoomPane, m_readoutPane},
+                                   widestReadout());
     // Where the platform can tell the lock keys' state, follow it; elsewhere
     // the indicators stay blank.
     if (QueryKeyLocks()) {
@@ -167,8 +203,14 @@ void CMainFrame::refreshKeyLocks()
     const std::optional<KeyLocks> locks = QueryKeyLocks();
     const bool on[3] = {locks && locks->caps, locks && locks->num, locks && locks->scroll};
     const char* texts[3] = {ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll};
-    for (std::size_t i = 0; i < 3; ++i)
-        m_indicators[i]->setText(on[i] ? QString::fromUtf8(texts[i]) : QString());
+    bool changed = false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QString text = on[i] ? QString::fromUtf8(texts[i]) : QString();
+        changed = changed || text != m_indicators[i]->text();
+        m_indicators[i]->setText(text);
+    }
+    if (changed)
+        m_statusFit->refit();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -212,6 +254,8 @@ void CMainFrame::UpdateAllViews()
     if (m_shownGeneration != PictureGeneration()) {
         m_shownGeneration = PictureGeneration();
         forgetDifferences();
+        if (mayStep())
+            indexComparison();
     }
 }
 
@@ -236,42 +280,55 @@ void CMainFrame::ActivateNextPane(bool forward)
 
 void CMainFrame::ZoomIn()
 {
-    setZoom(m_zoom.log2 + 1, nullptr, {});
+    setZoom(steppedZoom(1), nullptr, {});
 }
 
 void CMainFrame::ZoomOut()
 {
-    setZoom(m_zoom.log2 - 1, nullptr, {});
+    setZoom(steppedZoom(-1), nullptr, {});
 }
 
 void CMainFrame::ZoomActualSize()
 {
-    setZoom(0, nullptr, {});
+    setZoom(PaneZoom{0}, nullptr, {});
 }
 
 void CMainFrame::ZoomToFit()
 {
-    // The pane of the largest picture decides; with none, 1:1.
-    COrtlanView* largest = nullptr;
-    int64_t largestArea = -1;
+    // Every picture whole in its pane, the tightest deciding: the largest
+    // image fills its pane, and no pane a little smaller than the others needs
+    // a scroll bar for it. With no picture, 1:1.
+    std::optional<PaneZoom> fit;
     for (COrtlanView* view : m_panes) {
-        const QSize extent = view->scrollExtent();
-        const int64_t area = int64_t{extent.width()} * extent.height();
-        if (view->hasExtent() && area > largestArea) {
-            largest = view;
-            largestArea = area;
-        }
+        if (!view->hasExtent())
+            continue;
+        const PaneZoom zoom = view->fittingZoom(largestZoomLog2());
+        if (!fit || zoom.factor() < fit->factor())
+            fit = zoom;
     }
-    setZoom(largest != nullptr ? largest->fittingZoom().log2 : 0, nullptr, {});
+    setZoom(fit.value_or(PaneZoom{0}), nullptr, {});
 }
 
-void CMainFrame::setZoom(int log2, COrtlanView* anchorPane, const QPointF& anchor)
+PaneZoom CMainFrame::steppedZoom(int steps) const
+{
+    // Between powers, the first step either way is to the power on that side.
+    const int from = m_zoom.isPowerOfTwo() || steps > 0 ? m_zoom.log2 : m_zoom.log2 + 1;
+    return PaneZoom{from + steps};
+}
+
+int CMainFrame::largestZoomLog2() const
 {
     int largest = kMaxZoomLog2;
     for (COrtlanView* view : m_panes)
         largest = std::min(largest, view->largestZoomLog2());
-    const PaneZoom zoom{std::clamp(log2, kMinZoomLog2, largest)};
-    if (zoom.log2 == m_zoom.log2)
+    return largest;
+}
+
+void CMainFrame::setZoom(PaneZoom zoom, COrtlanView* anchorPane, const QPointF& anchor)
+{
+    if (zoom.isPowerOfTwo())
+        zoom = PaneZoom{std::clamp(zoom.log2, kMinZoomLog2, largestZoomLog2())};
+    if (zoom == m_zoom)
         return;
     m_zoom = zoom;
     m_movingPanes = true;
@@ -282,6 +339,7 @@ void CMainFrame::setZoom(int log2, COrtlanView* anchorPane, const QPointF& ancho
     m_movingPanes = false;
     m_zoomPane->setText(zoomText(m_zoom));
     followScroll(anchorPane != nullptr ? anchorPane : m_panes[static_cast<std::size_t>(m_activePane)]);
+    updateOverviewRect();
 }
 
 void CMainFrame::SetLinkedScrolling(bool on)
@@ -302,48 +360,176 @@ void CMainFrame::followScroll(COrtlanView* pane)
     m_movingPanes = false;
 }
 
+bool CMainFrame::mayStep() const
+{
+    // Only the map of a comparison whose buffer the store still holds.
+    return DisplaySnapshot.compared == 1 && SnapshotSlotIsLive(SLOT_MAP);
+}
+
 void CMainFrame::StepDifference(bool forward)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<DifferenceSteps::Step> step =
-        m_differences.step(forward, ComparisonMapOnShow(), PictureGeneration());
-    QApplication::restoreOverrideCursor();
-    if (!step)
+    if (!mayStep())
         return;
-    if (step->count == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::shared_ptr<const RegionList> regions = m_index->regions();
+    QApplication::restoreOverrideCursor();
+    if (regions)
+        showStep(m_differences.step(regions, forward));
+}
+
+void CMainFrame::StepToRegion(uint32_t region)
+{
+    const std::shared_ptr<const RegionList> regions = m_index->regionsIfFound();
+    if (mayStep() && regions)
+        showStep(m_differences.stepTo(regions, region));
+}
+
+void CMainFrame::showStep(const DifferenceSteps::Step& step)
+{
+    if (step.count == 0) {
         setIdleText(QString::fromUtf8(ui::kNoDifference));
         return;
     }
-    const Region& r = step->region;
+    const Region& r = step.region;
     const QRect region(r.x, r.y, r.width, r.height);
+    if (m_zoomToDifferences) {
+        const QSize room = m_panes[static_cast<std::size_t>(m_activePane)]->viewportDeviceSize();
+        setZoom(ZoomForRegion(r.width, r.height, room.width(), room.height(), m_zoom), nullptr, {});
+    }
     m_movingPanes = true;
     for (COrtlanView* view : m_panes) {
         view->setRegionFrame(region);
         view->centreOn(region);
     }
     m_movingPanes = false;
+    updateOverviewRect();
+    if (m_dock != nullptr)
+        m_dock->showRegion(step.index);
     setIdleText(QString::fromUtf8(ui::kDifferenceAt)
-                    .arg(step->number)
-                    .arg(step->count)
+                    .arg(step.number)
+                    .arg(step.count)
                     .arg(r.x)
                     .arg(r.y)
                     .arg(r.width)
                     .arg(r.height));
 }
 
+void CMainFrame::SetLargestFirst(bool on)
+{
+    m_differences.setLargestFirst(on);
+    commandAction(ID_COMPARE_LARGEST_FIRST)->setChecked(on);
+}
+
+void CMainFrame::SetZoomToDifferences(bool on)
+{
+    m_zoomToDifferences = on;
+    commandAction(ID_COMPARE_ZOOM_TO_DIFFERENCE)->setChecked(on);
+}
+
 void CMainFrame::forgetDifferences()
 {
     m_differences.forget();
-    for (COrtlanView* view : m_panes)
+    m_index->forget();
+    for (COrtlanView* view : m_panes) {
         view->setRegionFrame(std::nullopt);
+        view->setMapPyramid(nullptr);
+    }
+    if (m_dock != nullptr) {
+        m_dock->setRegions(nullptr);
+        m_dock->overview()->setPyramid(nullptr);
+    }
     setIdleText(QString::fromUtf8(ui::kReady));
+}
+
+void CMainFrame::indexComparison()
+{
+    m_index->index(DisplaySnapshot.image(SLOT_MAP));
+    for (COrtlanView* view : m_panes)
+        view->setMapPyramid(m_index->pyramid());
+    if (m_dock != nullptr)
+        m_dock->overview()->setPyramid(m_index->sharedPyramid());
+}
+
+void CMainFrame::CentreOn(const QPointF& imagePoint)
+{
+    m_movingPanes = true;
+    for (COrtlanView* view : m_panes)
+        view->centreOnPoint(imagePoint);
+    m_movingPanes = false;
+    updateOverviewRect();
+}
+
+void CMainFrame::ShowDifferenceList(bool show)
+{
+    if (show && m_dock == nullptr)
+        createDock();
+    if (m_dock != nullptr)
+        m_dock->setVisible(show);
+    commandAction(ID_VIEW_DIFFERENCE_LIST)->setChecked(show);
+}
+
+void CMainFrame::createDock()
+{
+    // Made when first shown: until then the window is as it always was.
+    m_dock = new DifferenceDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    connect(m_dock, &DifferenceDock::regionChosen, this, &CMainFrame::StepToRegion);
+    connect(m_dock, &DifferenceDock::promptChanged, this,
+            [this](const QString& prompt) { m_statusFit->setMessage(prompt.isEmpty() ? m_idleText : prompt); });
+    connect(m_dock->overview(), &DifferenceOverview::pointChosen, this, &CMainFrame::CentreOn);
+    connect(m_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        // Closed by its own button, or shown again: the menu follows.
+        if (!visible && !m_dock->isHidden())
+            return;
+        commandAction(ID_VIEW_DIFFERENCE_LIST)->setChecked(!m_dock->isHidden());
+        updateOverviewRect();
+    });
+    m_dock->overview()->setPyramid(m_index->sharedPyramid());
+    m_dock->setRegions(m_index->regionsIfFound());
+}
+
+void CMainFrame::updateOverviewRect()
+{
+    if (m_dock == nullptr || m_dock->isHidden())
+        return;
+    m_dock->overview()->setVisibleRect(m_panes[static_cast<std::size_t>(m_activePane)]->visibleImageRect());
+}
+
+void CMainFrame::SetFlipped(bool on)
+{
+    commandAction(ID_VIEW_FLIP)->setChecked(on);
+    m_swap->setFlipped(on);
+}
+
+void CMainFrame::SetBlinking(bool on)
+{
+    commandAction(ID_VIEW_BLINK)->setChecked(on);
+    m_swap->setBlinking(on);
+}
+
+void CMainFrame::showShownImages()
+{
+    const bool on = m_swap->active();
+    if (!on && m_shownImagesPane == nullptr)
+        return;
+    const QString widest = QString::fromUtf8(ui::kShownImages).arg(2).arg(1);
+    if (m_shownImagesPane == nullptr) {
+        // Made when first needed: until then the bar has its usual panes.
+        m_shownImagesPane = addStatusPane(m_wndStatusBar, QStringLiteral("shownImagesPane"), widest);
+        m_shownImagesPane->setAlignment(Qt::AlignCenter);
+        m_statusFit->addPane(m_shownImagesPane, widest);
+    }
+    const bool swapped = m_swap->swapped();
+    m_shownImagesPane->setVisible(on);
+    m_statusFit->setPaneText(m_shownImagesPane,
+                             QString::fromUtf8(ui::kShownImages).arg(swapped ? 2 : 1).arg(swapped ? 1 : 2));
 }
 
 void CMainFrame::setIdleText(const QString& text)
 {
     m_idleText = text;
     if (QApplication::activePopupWidget() == nullptr)
-        m_messagePane->setText(m_idleText);
+        m_statusFit->setMessage(m_idleText);
 }
 
 bool CMainFrame::event(QEvent* event)
@@ -360,11 +546,11 @@ void CMainFrame::showPrompt(const QString& prompt)
     // While a menu is open the pane shows the highlighted item's prompt,
     // blank for an item without one; otherwise the idle text.
     const bool menuOpen = QApplication::activePopupWidget() != nullptr;
-    m_messagePane->setText(menuOpen ? prompt : m_idleText);
+    m_statusFit->setMessage(menuOpen ? prompt : m_idleText);
 }
 
 void CMainFrame::showIdlePromptWhenMenusClosed()
 {
     if (QApplication::activePopupWidget() == nullptr)
-        m_messagePane->setText(m_idleText);
+        m_statusFit->setMessage(m_idleText);
 }

@@ -3,7 +3,8 @@
 // SCRL, the zoom and the pixel readout) and a static 2 x 2 splitter of the
 // four image panes. It shows the document's title, keeps the menu's state,
 // knows the active pane, and holds what the panes share: the zoom, linked
-// scrolling and the steps through the differences.
+// scrolling, the steps through the differences, flipping and blinking the
+// two images in place, and the 相違一覧 dock beside the panes.
 
 #include <QMainWindow>
 
@@ -12,13 +13,17 @@
 #include "app/MainMenu.h"
 #include "render/PaneZoom.h"
 #include "view/DifferenceSteps.h"
+#include "view/UpperPanesSwap.h"
 
 class COrtlanDoc;
 class COrtlanView;
+class DifferenceDock;
+class DifferenceIndex;
 class QLabel;
 class QStatusBar;
 class QTimer;
 class StaticSplitter;
+class StatusBarFit;
 
 class CMainFrame final : public QMainWindow {
     Q_OBJECT
@@ -45,7 +50,8 @@ public:
     void ActivateNextPane(bool forward);
 
     // The zoom all four panes share, and its commands: one step in or out
-    // about each pane's centre, 1:1, and the largest image fitting its pane.
+    // about each pane's centre (to the neighbouring power of two), 1:1, and
+    // the largest image filling its pane at whatever factor that takes.
     PaneZoom zoom() const { return m_zoom; }
     void ZoomIn();
     void ZoomOut();
@@ -56,8 +62,25 @@ public:
     void SetLinkedScrolling(bool on);
     bool linkedScrolling() const { return m_linked; }
     // 次の相違 / 前の相違: brings every pane to the next (or previous) region
-    // of unmatched pixels and frames it.
+    // of unmatched pixels and frames it, zooming in first on a small region
+    // while 小さな相違を拡大 is on.
     void StepDifference(bool forward);
+    // A step straight to a region (its place in reading order), as the list asks.
+    void StepToRegion(uint32_t region);
+    // 大きい順: steps take the largest regions first.
+    void SetLargestFirst(bool on);
+    // 小さな相違を拡大.
+    void SetZoomToDifferences(bool on);
+    // 入れ替え: the upper panes show each other's image until it is set off.
+    void SetFlipped(bool on);
+    // 点滅: the upper panes exchange their images twice a second.
+    void SetBlinking(bool on);
+    // Whether the upper panes show each other's image right now.
+    bool upperPanesSwapped() const { return m_swap->swapped(); }
+    // 相違一覧: shows or hides the dock.
+    void ShowDifferenceList(bool show);
+    // Centres every pane on an image point (the overview's click).
+    void CentreOn(const QPointF& imagePoint);
 
     const MainMenu& menus() const { return m_menu; }
     QAction* commandAction(int id) const { return m_menu.action(id); }
@@ -70,6 +93,12 @@ public:
     QLabel* indicator(int position) const { return m_indicators.at(static_cast<std::size_t>(position)); }
     QLabel* zoomPane() const { return m_zoomPane; }
     QLabel* readoutPane() const { return m_readoutPane; }
+    // The pane saying which image the upper panes show, once 入れ替え or 点滅
+    // has first been set on (null before).
+    QLabel* shownImagesPane() const { return m_shownImagesPane; }
+    DifferenceDock* differenceDock() const { return m_dock; }
+    DifferenceIndex* differenceIndex() const { return m_index; }
+    QTimer* blinkTimer() const { return m_swap->blinkTimer(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -87,12 +116,24 @@ private:
     void setIdleText(const QString& text);
     void refreshKeyLocks();
     // Sets the zoom of every pane, `anchorPane` about `anchor` (device
-    // pixels of its viewport), the others about their centres.
-    void setZoom(int log2, COrtlanView* anchorPane, const QPointF& anchor);
+    // pixels of its viewport), the others about their centres; a power of two
+    // is kept between 1/64 and the largest a scroll bar allows.
+    void setZoom(PaneZoom zoom, COrtlanView* anchorPane, const QPointF& anchor);
+    // The power of two `steps` steps in (out when negative) from the zoom.
+    PaneZoom steppedZoom(int steps) const;
+    int largestZoomLog2() const;
     // Brings the other panes to `pane`'s position while scrolling is linked.
     void followScroll(COrtlanView* pane);
     void forgetDifferences();
-
+    // After a comparison: the map's pyramid for the panes and the overview,
+    // its regions searched for in the background.
+    void indexComparison();
+    void showStep(const DifferenceSteps::Step& step);
+    bool mayStep() const;
+    void createDock();
+    // The status bar's word on what the upper panes show.
+    void showShownImages();
+    void updateOverviewRect();
     COrtlanDoc& m_document;
     MainMenu m_menu;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -101,6 +142,7 @@ private:
     std::array<QLabel*, 3> m_indicators{};
     QLabel* m_zoomPane = nullptr;
     QLabel* m_readoutPane = nullptr;
+    StatusBarFit* m_statusFit = nullptr;
     QString m_idleText;
     QTimer* m_keyLockTimer = nullptr;
     std::array<COrtlanView*, 4> m_panes{};
@@ -111,6 +153,11 @@ private:
     // Set while the frame itself moves panes, so that linking does not echo.
     bool m_movingPanes = false;
     DifferenceSteps m_differences;
+    DifferenceIndex* m_index = nullptr;
+    bool m_zoomToDifferences = true;
     // The pictures the panes showed at the last UpdateAllViews.
     uint64_t m_shownGeneration = 0;
+    DifferenceDock* m_dock = nullptr;
+    QLabel* m_shownImagesPane = nullptr;
+    UpperPanesSwap* m_swap = nullptr;
 };

@@ -77,7 +77,8 @@ void fillRing(QPainter& painter, const QRect& outer, const QRect& inner, const Q
 
 COrtlanView::COrtlanView(COrtlanDoc& document, OffscreenCache& cache, int dropSlot, PanePicture picture,
                          QWidget* parent)
-    : QAbstractScrollArea(parent), m_pDocument(document), m_cache(cache), m_dropSlot(dropSlot), m_picture(picture)
+    : QAbstractScrollArea(parent), m_pDocument(document), m_cache(cache), m_dropSlot(dropSlot), m_picture(picture),
+      m_shownCache(&cache), m_shownPicture(picture)
 {
     // A new pane starts with no picture and an empty snapshot.
     ClearSnapshot();
@@ -131,22 +132,28 @@ void COrtlanView::releaseCache(OffscreenCache& cache)
 
 bool COrtlanView::showsPicture() const
 {
-    if (!m_cache.showsPicture() || !SnapshotSlotIsLive(PictureSlot(m_picture)))
+    if (!m_shownCache->showsPicture() || !SnapshotSlotIsLive(PictureSlot(m_shownPicture)))
         return false;
-    return m_picture != PanePicture::MaskedImage || SnapshotSlotIsLive(SLOT_FIRST);
+    return m_shownPicture != PanePicture::MaskedImage || SnapshotSlotIsLive(SLOT_FIRST);
+}
+
+bool COrtlanView::hasExtent() const
+{
+    return m_shownCache->hasCache == 1;
 }
 
 QSize COrtlanView::scrollExtent() const
 {
-    return m_cache.hasCache == 1 ? m_cache.extent : kInitialExtent;
+    return hasExtent() ? m_shownCache->extent : kInitialExtent;
 }
 
 QSize COrtlanView::contentSize() const
 {
-    if (m_cache.hasCache != 1)
+    if (!hasExtent())
         return kInitialExtent;
-    return QSize(static_cast<int>(std::min(m_zoom.deviceLength(m_cache.extent.width()), kLargestContent)),
-                 static_cast<int>(std::min(m_zoom.deviceLength(m_cache.extent.height()), kLargestContent)));
+    const QSize extent = scrollExtent();
+    return QSize(static_cast<int>(std::min(m_zoom.deviceLength(extent.width()), kLargestContent)),
+                 static_cast<int>(std::min(m_zoom.deviceLength(extent.height()), kLargestContent)));
 }
 
 qreal COrtlanView::devicePixelRatio() const
@@ -195,18 +202,12 @@ void COrtlanView::setZoom(PaneZoom zoom, const QPointF& anchor)
     reportHover();
 }
 
-PaneZoom COrtlanView::fittingZoom() const
+PaneZoom COrtlanView::fittingZoom(int largestLog2) const
 {
     const QSize extent = scrollExtent();
-    const qreal ratio = devicePixelRatio();
     // The viewport without scroll bars, which a fitting picture does not need.
-    const QSize room = maximumViewportSize() * ratio;
-    for (int log2 = kMaxZoomLog2; log2 > kMinZoomLog2; --log2) {
-        const PaneZoom zoom{log2};
-        if (zoom.deviceLength(extent.width()) <= room.width() && zoom.deviceLength(extent.height()) <= room.height())
-            return zoom;
-    }
-    return PaneZoom{kMinZoomLog2};
+    const QSize room = maximumViewportSize() * devicePixelRatio();
+    return FittingZoom(extent.width(), extent.height(), room.width(), room.height(), largestLog2);
 }
 
 int COrtlanView::largestZoomLog2() const
@@ -227,6 +228,41 @@ void COrtlanView::centreOn(const QRect& imageRect)
     const int64_t bottom = m_zoom.deviceLength(int64_t{imageRect.y()} + imageRect.height());
     setScrollPosition(QPoint(clampToInt((left + right) / 2 - visible.width() / 2),
                              clampToInt((top + bottom) / 2 - visible.height() / 2)));
+}
+
+void COrtlanView::centreOnPoint(const QPointF& imagePoint)
+{
+    const QSize visible = viewportDeviceSize();
+    setScrollPosition(QPoint(clampToInt(std::llround(imagePoint.x() * m_zoom.factor()) - visible.width() / 2),
+                             clampToInt(std::llround(imagePoint.y() * m_zoom.factor()) - visible.height() / 2)));
+}
+
+QRectF COrtlanView::visibleImageRect() const
+{
+    const QPoint scroll = scrollPosition();
+    const QSize visible = viewportDeviceSize();
+    const double factor = m_zoom.factor();
+    return QRectF(scroll.x() / factor, scroll.y() / factor, visible.width() / factor, visible.height() / factor);
+}
+
+void COrtlanView::showPictureOf(const COrtlanView* source)
+{
+    const OffscreenCache* cache = source != nullptr ? &source->m_cache : &m_cache;
+    const PanePicture picture = source != nullptr ? source->m_picture : m_picture;
+    if (cache == m_shownCache && picture == m_shownPicture)
+        return;
+    const QPoint position = scrollPosition();
+    m_shownCache = cache;
+    m_shownPicture = picture;
+    updateScrollSizes();
+    setScrollPosition(position);
+    viewport()->update();
+}
+
+void COrtlanView::setMapPyramid(const MapPyramid* pyramid)
+{
+    m_pyramid = pyramid;
+    viewport()->update();
 }
 
 void COrtlanView::setRegionFrame(const std::optional<QRect>& imageRect)
@@ -333,7 +369,7 @@ void COrtlanView::paintEvent(QPaintEvent* event)
 void COrtlanView::OnDraw(QPainter& painter, const QRect& exposed)
 {
     if (showsPicture())
-        PaintPaneWindow(painter, exposed, m_picture, m_zoom, scrollPosition());
+        PaintPaneWindow(painter, exposed, m_shownPicture, m_zoom, scrollPosition(), m_pyramid);
     else
         painter.fillRect(exposed, QColor::fromRgb(kPaneGrey));
     drawRegionFrame(painter);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/MapPyramid.h"
 #include "render/PaneWindow.h"
 #include "store/DisplaySnapshot.h"
 #include "view/OffscreenCache.h"
@@ -30,7 +31,7 @@ public:
     // 100 x 100 while it has none.
     QSize scrollExtent() const;
     // True once a load has given the pane a picture's extent.
-    bool hasExtent() const { return m_cache.hasCache == 1; }
+    bool hasExtent() const;
     // The same in device pixels at the current zoom (100 x 100 while there is
     // no picture), as far as a scroll bar reaches.
     QSize contentSize() const;
@@ -57,12 +58,26 @@ public:
     // Changes the zoom, keeping the image point under `anchor` (device pixels
     // of the viewport) where it is.
     void setZoom(PaneZoom zoom, const QPointF& anchor);
-    // The largest zoom at which the picture fits the viewport.
-    PaneZoom fittingZoom() const;
+    // The zoom at which the picture fills the viewport as far as it can while
+    // fitting whole, no further in than `largestLog2`.
+    PaneZoom fittingZoom(int largestLog2 = kMaxZoomLog2) const;
     // The largest zoom at which the picture fits a scroll bar's range.
     int largestZoomLog2() const;
     // Scrolls so that the image rectangle's centre is in the viewport's centre.
     void centreOn(const QRect& imageRect);
+    // Scrolls so that an image point is in the viewport's centre.
+    void centreOnPoint(const QPointF& imagePoint);
+    // The image rectangle the viewport shows, in image pixels.
+    QRectF visibleImageRect() const;
+
+    // Shows `source`'s own picture in place of its own, at the same image
+    // position, until called with null.
+    void showPictureOf(const COrtlanView* source);
+    // The picture the pane shows now: its own, or the one it shows instead.
+    PanePicture shownPicture() const { return m_shownPicture; }
+    // The map's pyramid for the map and masked pictures below 1:1, while the
+    // frame has one for the current comparison (null: none).
+    void setMapPyramid(const MapPyramid* pyramid);
     // A frame around an image rectangle, drawn until it is cleared.
     void setRegionFrame(const std::optional<QRect>& imageRect);
     std::optional<QRect> regionFrame() const { return m_regionFrame; }
@@ -132,6 +147,10 @@ private:
     OffscreenCache& m_cache;
     int m_dropSlot;
     PanePicture m_picture;
+    // What the pane shows: its own picture, or another pane's in its place.
+    const OffscreenCache* m_shownCache;
+    PanePicture m_shownPicture;
+    const MapPyramid* m_pyramid = nullptr;
     PaneZoom m_zoom;
     std::optional<QRect> m_regionFrame;
     bool m_active = false;

@@ -52,16 +52,18 @@ StripTarget& sharedStrip()
 } // namespace
 
 void PaintPaneWindow(QPainter& painter, const QRect& exposed, PanePicture picture, PaneZoom zoom,
-                     const QPoint& scroll)
+                     const QPoint& scroll, const MapPyramid* unmatched)
 {
     if (exposed.isEmpty())
         return;
     StripTarget& strip = sharedStrip();
+    PaneImages images = SnapshotImages();
+    images.unmatched = unmatched;
     PaneWindow window{picture, zoom, int64_t{scroll.x()} + exposed.left(), 0, kPaneGrey, kPaneGridPixel};
     for (int y = exposed.top(); y <= exposed.bottom(); y += kStripRows) {
         strip.resize(exposed.width(), std::min(kStripRows, exposed.bottom() + 1 - y));
         window.top = int64_t{scroll.y()} + y;
-        RenderPaneWindow(SnapshotImages(), window, strip);
+        RenderPaneWindow(images, window, strip);
         painter.drawImage(QPoint(exposed.left(), y), strip.image());
     }
 }

@@ -15,6 +15,6 @@ inline constexpr uint32_t kPaneGridPixel = 0xFF707070u;
 
 // `painter` draws in device pixels; `exposed` is in device pixels of the
 // viewport, `scroll` the device pixel of the zoomed picture at the viewport's
-// top-left corner.
+// top-left corner; `unmatched` the map's pyramid, if there is one.
 void PaintPaneWindow(QPainter& painter, const QRect& exposed, PanePicture picture, PaneZoom zoom,
-                     const QPoint& scroll);
+                     const QPoint& scroll, const MapPyramid* unmatched = nullptr);

@@ -55,18 +55,31 @@ RasterTarget FullPicture(const PaneImages& s, PanePicture picture)
     return full;
 }
 
+// A zoom as device pixels `num` for every `den` image pixels.
+struct Factor {
+    int64_t num, den;
+};
+
+Factor factorOf(int zoomLog2, int64_t num, int64_t den)
+{
+    if (num > 0)
+        return {num, den};
+    return zoomLog2 >= 0 ? Factor{int64_t{1} << zoomLog2, 1} : Factor{1, int64_t{1} << -zoomLog2};
+}
+
 // What device pixel (dx, dy) of the zoomed picture shows, written out: the
 // image pixel at (dx, dy) / zoom rounded down, the grid on the first device
 // row and column of every image pixel from 8x up, the background outside.
-uint32_t Expected(const RasterTarget& full, int zoomLog2, int64_t dx, int64_t dy)
+uint32_t Expected(const RasterTarget& full, Factor f, int64_t dx, int64_t dy)
 {
-    const double zoom = zoomLog2 >= 0 ? double(1 << zoomLog2) : 1.0 / double(1 << -zoomLog2);
-    const auto length = [zoom](int n) { return static_cast<int64_t>(std::ceil(n * zoom)); };
+    const auto length = [f](int64_t n) { return (n * f.num + f.den - 1) / f.den; };
+    const auto image = [f](int64_t d) { return d * f.den / f.num; };
     if (dx < 0 || dy < 0 || dx >= length(full.width()) || dy >= length(full.height()))
         return kBackground;
-    if (zoomLog2 >= 3 && (dx % (1 << zoomLog2) == 0 || dy % (1 << zoomLog2) == 0))
+    const auto startsPixel = [&](int64_t d) { return d == 0 || image(d - 1) != image(d); };
+    if (f.num >= 8 * f.den && (startsPixel(dx) || startsPixel(dy)))
         return kGrid;
-    return full.at(static_cast<int>(std::floor(dx / zoom)), static_cast<int>(std::floor(dy / zoom)));
+    return full.at(static_cast<int>(image(dx)), static_cast<int>(image(dy)));
 }
 
 const char* NameOf(PanePicture picture)
@@ -84,6 +97,8 @@ struct WindowCase {
     int zoomLog2;
     int64_t left, top;
     int width, height;
+    // A factor between powers of two: num device pixels for den image pixels.
+    int64_t num = 0, den = 0;
 };
 
 void ExpectWindows(Buffers& buffers, std::initializer_list<WindowCase> cases)
@@ -92,15 +107,18 @@ void ExpectWindows(Buffers& buffers, std::initializer_list<WindowCase> cases)
                                 PanePicture::MaskedImage}) {
         const RasterTarget full = FullPicture(buffers.images(), picture);
         for (const WindowCase& c : cases) {
-            SCOPED_TRACE(::testing::Message() << NameOf(picture) << " zoom 2^" << c.zoomLog2 << " at (" << c.left
-                                              << ", " << c.top << ") " << c.width << "x" << c.height);
-            PaneWindow window{picture, PaneZoom{c.zoomLog2}, c.left, c.top, kBackground, kGrid};
+            const Factor factor = factorOf(c.zoomLog2, c.num, c.den);
+            SCOPED_TRACE(::testing::Message() << NameOf(picture) << " zoom " << factor.num << "/" << factor.den
+                                              << " at (" << c.left << ", " << c.top << ") " << c.width << "x"
+                                              << c.height);
+            const PaneZoom zoom = c.num > 0 ? PaneZoom::Ratio(c.num, c.den) : PaneZoom{c.zoomLog2};
+            PaneWindow window{picture, zoom, c.left, c.top, kBackground, kGrid};
             RasterTarget target(c.width, c.height, kUntouched);
             RenderPaneWindow(buffers.images(), window, target);
             int wrong = 0;
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
-                    const uint32_t expected = Expected(full, c.zoomLog2, c.left + x, c.top + y);
+                    const uint32_t expected = Expected(full, factor, c.left + x, c.top + y);
                     if (target.at(x, y) != expected && ++wrong <= 3)
                         ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << target.at(x, y)
                                       << " instead of " << expected;
@@ -158,6 +176,21 @@ TEST(PaneWindow, EveryZoomShowsTheNearestImagePixelWithTheBackgroundAround)
                                {-2, 11, 1, 80, 12},
                                {-6, 0, 0, 8, 3},         // at 1/64 a few device pixels are left
                            });
+}
+
+TEST(PaneWindow, FactorsBetweenPowersOfTwoShowTheNearestPixelToo)
+{
+    Buffers buffers(300, 41, 290, 37);
+    ExpectWindows(buffers, {
+                               {0, 0, 0, 200, 30, 386, 1000},   // a wide picture fitted, below 1
+                               {0, 5, 2, 150, 20, 250, 700},
+                               {0, 0, 0, 40, 10, 60, 2000},     // between 1/64 and 1/32
+                               {0, 17, 3, 500, 40, 3, 2},       // above 1: pixels one or two wide
+                               {0, 300, 40, 700, 90, 193, 10},  // the grid from 8x on, every pixel 19 or 20 wide
+                               {0, -9, -4, 60, 30, 600, 8000},  // the background above and left
+                           });
+    Buffers oneByte(23, 9, 20, 9, 1, 3);
+    ExpectWindows(oneByte, {{0, 0, 0, 30, 9, 5, 7}, {0, 3, 1, 120, 40, 97, 10}});
 }
 
 TEST(PaneWindow, OtherPixelSizesAndRowStridesFollowTheSameRules)

@@ -1,0 +1,47 @@
+#pragma once
+// Below 1:1 a device pixel of the map and masked pictures stands for a block
+// of image pixels: it shows them as unmatched when any of them is, so that
+// no difference vanishes however far out the panes are zoomed. This finds
+// those device pixels on a span of a device row, from the map's pyramid: at a
+// power of two straight from the level of the zoom, at a factor between
+// powers from level 0, the rows a device row covers ORed together and each
+// device column's own run of bits tested.
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/MapPyramid.h"
+#include "render/PaneZoom.h"
+
+class UnmatchedSpan {
+public:
+    // Device columns [first, first + count) of the map zoomed out by `zoom`
+    // (below 1, and no further out than the pyramid's levels reach). For a
+    // factor between powers, `columns` holds the image column each of the
+    // device columns starts at and, last, where the one after them would.
+    UnmatchedSpan(const MapPyramid& pyramid, PaneZoom zoom, int64_t first, int count, const int32_t* columns);
+
+    // Device row `row` of the picture: flags[i] = 1 when some image pixel that
+    // device column first + i covers is unmatched, else 0.
+    void flags(int64_t row, uint8_t* flags);
+
+private:
+    void levelFlags(int64_t row, uint8_t* flags) const;
+    void coveredFlags(int64_t row, uint8_t* flags);
+
+    const MapPyramid& m_pyramid;
+    PaneZoom m_zoom;
+    int64_t m_first;
+    int m_count;
+    const int32_t* m_columns;
+    // Level-0 words [m_firstWord, m_firstWord + m_ored.size()) of the rows a
+    // device row covers, ORed; and each bit of that ORed with the m_window - 1
+    // bits after it (m_window: the fewest image columns a device column covers).
+    std::size_t m_firstWord = 0;
+    std::vector<uint64_t> m_ored;
+    std::vector<uint64_t> m_windows;
+    int64_t m_window = 1;
+    // For each device column, the two bits of m_windows that say whether it
+    // covers an unmatched pixel.
+    std::vector<uint32_t> m_asked;
+};
