@@ -79,6 +79,8 @@ public:
             m_outcome.failure = explain(result.error(), second);
             return std::move(m_outcome);
         }
+        if (!finishReading())
+            return std::move(m_outcome);
         m_outcome.result = *result;
         if (analysis)
             m_outcome.analysis = analysis->result();
@@ -86,6 +88,22 @@ public:
     }
 
 private:
+    // The rest of each file past the compared area, checked: a picture
+    // taller than its partner is only compared to the partner's height.
+    bool finishReading()
+    {
+        for (auto* source : {&m_first, &m_second}) {
+            if (!*source)
+                continue;
+            if (auto finished = (*source)->finish(); !finished) {
+                const std::string& path = source == &m_first ? m_outcome.first.path : m_outcome.second.path;
+                m_outcome.failure = FailureOfRead(path, finished.error());
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Both files, or one of two with the same bytes, then the mask.
     bool open()
     {

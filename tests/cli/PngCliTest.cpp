@@ -254,4 +254,44 @@ TEST_F(PngCliTest, RefusalsExitTwoWithTheReasonAndWriteNothing)
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"good.png"}));
 }
 
+// The compared area is the shorter picture's: a fault past it, in the rows
+// of the taller one that are not compared, is trouble all the same.
+TEST_F(PngCliTest, FaultsPastTheComparedRowsAreTrouble)
+{
+    // More rows than the decoder holds ahead of its reader (a few hundred
+    // KiB), so that nothing of the file's end is read with the two rows.
+    constexpr int kWidth = 300, kHeight = 400;
+    const std::vector<Rgba> pixels = RgbaGradient(kWidth, kHeight, true);
+    const std::vector<Rgba> top(pixels.begin(), pixels.begin() + kWidth * 2);
+    const std::string shorter = png("top.png", kWidth, 2, top);
+    const std::vector<uint8_t> whole = PngBytes(kWidth, kHeight, pixels, PngBuild().withIdatBytes(4096));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"last-idat-crc.png",
+         PngBytes(kWidth, kHeight, pixels, PngBuild().withIdatBytes(4096).withBadCrc("IDAT", true)),
+         "PNG decoder: the CRC of the IDAT chunk does not match"},
+        {"adler.png", PngBytes(kWidth, kHeight, pixels, PngBuild().withBadAdler()),
+         "PNG decoder: the Adler-32 checksum"},
+        {"no-iend.png", std::vector<uint8_t>(whole.begin(), whole.end() - 12), "PNG decoder: the file is cut short"},
+    };
+    const std::string sound = dir.write("sound.png", whole);
+    ASSERT_EQ(RunCompare({"--allow-size-change", sound, shorter}).status, 0);
+    for (const auto& c : cases) {
+        const std::string bad = dir.write(c.name, c.bytes);
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (first ? " first" : " second"));
+            const ProcessResult r = RunCompare(
+                {"--allow-size-change", "--map", path("map.png"), first ? bad : shorter, first ? shorter : bad});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(std::string("ortlan-compare: ") + bad + ": " + c.message), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(std::filesystem::exists(path("map.png")));
+        }
+    }
+}
+
 } // namespace

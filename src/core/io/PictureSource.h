@@ -35,6 +35,8 @@ public:
     int64_t blockBytes(int64_t count) const override;
     Expected<RowSpan, ReadFailure> readRows(int64_t y0, int64_t count, uint8_t* block) override;
     bool sequential() const override { return m_inner->sequential(); }
+    RowRange suppliedRows() const override { return m_inner->suppliedRows(); }
+    Expected<void, ReadFailure> finish() override { return m_inner->finish(); }
 
 private:
     std::unique_ptr<RowSource> m_inner;

@@ -88,6 +88,30 @@ public:
         return RowSpan{block, rowBytes};
     }
 
+    Expected<void, ReadFailure> finish()
+    {
+        if (m_failed)
+            return Fail(*m_failed);
+        // An interlaced picture was checked whole at its first read.
+        if (m_info.interlaced && m_pixels)
+            return {};
+        if (!m_pixels)
+            m_pixels.emplace(m_info, m_alpha);
+        if (m_info.interlaced) {
+            if (std::optional<ReadFailure> failure = decodeInterlaced())
+                return failed(std::move(*failure));
+            return {};
+        }
+        // The ring hands over its last slice only once the file's end has
+        // passed its checks: asking for the last row is enough.
+        for (; m_nextRow < height(); ++m_nextRow) {
+            auto row = m_ring->row(m_nextRow);
+            if (!row)
+                return failed(row.error());
+        }
+        return {};
+    }
+
 private:
     // Every later read fails the same way.
     Unexpected<ReadFailure> failed(ReadFailure failure)
@@ -175,6 +199,15 @@ Expected<RowSpan, ReadFailure> PngRowSource::readRows(int64_t y0, int64_t count,
 {
     try {
         return m_state->readRows(y0, count, block);
+    } catch (const std::bad_alloc&) {
+        return Fail(ReadFailure::Of(DecodeError::PngNoMemory));
+    }
+}
+
+Expected<void, ReadFailure> PngRowSource::finish()
+{
+    try {
+        return m_state->finish();
     } catch (const std::bad_alloc&) {
         return Fail(ReadFailure::Of(DecodeError::PngNoMemory));
     }

@@ -56,6 +56,8 @@ public:
     bool sequential() const override { return true; }
     // Rows [y0, y0 + count): y0 must be the first row not yet read.
     Expected<RowSpan, ReadFailure> readRows(int64_t y0, int64_t count, uint8_t* block) override;
+    // Decodes the rows not read, to the image data's Adler-32 and IEND.
+    Expected<void, ReadFailure> finish() override;
 
     class State;
 

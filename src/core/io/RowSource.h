@@ -36,6 +36,12 @@ public:
     // it claims, costs no more than what it holds. Every row, unless the
     // source knows better; a sequential source supplies every row or fails.
     virtual RowRange suppliedRows() const { return {0, height()}; }
+    // Once the reader has read the rows it needs: reads what is left of the
+    // file and checks it, so that a fault after those rows (a checksum at
+    // the file's end, a missing end marker) is not passed over when fewer
+    // rows than the picture holds were compared. Succeeds unless the source
+    // has checks of its own.
+    virtual Expected<void, ReadFailure> finish() { return {}; }
     // Whether the picture has an alpha channel, or transparency, of its own.
     virtual bool hasAlpha() const { return false; }
     // Asks for 4 bytes a pixel from now on, alpha last (255 where the picture

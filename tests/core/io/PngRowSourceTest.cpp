@@ -366,6 +366,58 @@ TEST(PngRowSource, ChecksumsOfALargeFileAreCheckedBeforeItsLastRows)
     }
 }
 
+// A reader that needs only the top rows (its partner is shorter) still
+// learns of a fault at the file's end from finish(), on every decoding path;
+// a sound file finishes cleanly whatever was read of it.
+TEST(PngRowSource, FinishChecksTheRowsNotRead)
+{
+    const int width = 40, height = 30;
+    const std::vector<Rgba> pixels = Noise(width, height);
+    const PngBuild build = PngBuild().withIdatBytes(500);
+    const std::vector<uint8_t> good = PngBytes(width, height, pixels, build);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* failure; // empty: finishes cleanly
+    } cases[] = {
+        {"sound", good, ""},
+        {"sound interlaced", PngBytes(width, height, pixels, PngBuild(build).withInterlace()), ""},
+        {"last IDAT", PngBytes(width, height, pixels, PngBuild(build).withBadCrc("IDAT", true)),
+         "PNG decoder: the CRC of the IDAT chunk"},
+        {"Adler-32", PngBytes(width, height, pixels, PngBuild(build).withBadAdler()), "PNG decoder: the Adler-32"},
+        {"no IEND", std::vector<uint8_t>(good.begin(), good.end() - 12), "PNG decoder: the file is cut short"},
+        {"interlaced Adler-32", PngBytes(width, height, pixels, PngBuild(build).withInterlace().withBadAdler()),
+         "PNG decoder: the Adler-32"},
+    };
+    for (const auto& c : cases) {
+        for (const bool ahead : {true, false}) {
+            for (const int64_t rowsRead : {0, 1, 7}) {
+                SCOPED_TRACE(std::string(c.name) + (ahead ? ", ahead" : ", in the reader") + ", rows read " +
+                             std::to_string(rowsRead));
+                const TempFile file(c.bytes, "picture.png");
+                PictureOptions options;
+                options.png.decodeAhead = ahead;
+                auto source = OpenPicture(file.path(), SystemFileOpener(), options);
+                ASSERT_TRUE(source);
+                RowSource& s = **source;
+                std::vector<uint8_t> block(static_cast<std::size_t>(s.blockBytes(rowsRead + 1)));
+                // A small file's rows wait for its end's checks: the fault may
+                // come with the first rows already.
+                std::string failure;
+                if (rowsRead > 0)
+                    if (auto read = s.readRows(0, rowsRead, block.data()); !read)
+                        failure = Reason(read.error());
+                const auto finished = s.finish();
+                if (failure.empty() && !finished)
+                    failure = Reason(finished.error());
+                EXPECT_EQ(failure.substr(0, std::strlen(c.failure)), c.failure);
+                EXPECT_EQ(static_cast<bool>(finished), *c.failure == '\0');
+                EXPECT_EQ(static_cast<bool>(s.finish()), static_cast<bool>(finished));
+            }
+        }
+    }
+}
+
 // Image data split into chunks of every size around the inflater's pieces
 // and the decoder's slices, with empty IDAT chunks among them.
 TEST(PngRowSource, ImageDataSplitAnywhereDecodesTheSame)
