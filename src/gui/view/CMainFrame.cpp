@@ -478,6 +478,8 @@ void CMainFrame::ShowDifferenceList(bool show)
     layout()->activate();
     const int now = m_wndSplitter->columnWidth(0) + m_wndSplitter->columnWidth(1);
     m_wndSplitter->moveColumnBar(static_cast<int>(int64_t{firstColumn} * now / columns));
+    // The panes' visible rectangles changed with the bar.
+    updateOverviewRect();
 }
 
 void CMainFrame::createDock()
