@@ -90,6 +90,7 @@ private slots:
     void largestFirstWalksTheLargestRegionsFirst();
     void listSortsByEachColumnAndSelectingARowSteps();
     void overviewShowsTheMapAndCentresThePanes();
+    void listTakesItsRoomFromBothColumns();
     void screenshots();
 
 private:
@@ -469,6 +470,25 @@ void EveryDifferenceTest::overviewShowsTheMapAndCentresThePanes()
                  qPrintable(QStringLiteral("pane %1 centred on %2, %3").arg(n).arg(centre.x()).arg(centre.y())));
     }
     QCOMPARE(overview->visibleRect(), pane(1)->visibleImageRect());
+}
+
+void EveryDifferenceTest::listTakesItsRoomFromBothColumns()
+{
+    StaticSplitter* splitter = m_frame->splitter();
+    const auto share = [splitter] {
+        return double(splitter->columnWidth(0)) / (splitter->columnWidth(0) + splitter->columnWidth(1));
+    };
+    const double before = share();
+    const int width = splitter->columnWidth(0) + splitter->columnWidth(1);
+    QVERIFY(openList());
+    // The columns are narrower, in the same proportion, not the right one alone.
+    QVERIFY(splitter->columnWidth(0) + splitter->columnWidth(1) < width - 100);
+    QVERIFY2(std::abs(share() - before) < 0.01, qPrintable(QString::number(share())));
+    // Hidden again, they take the room back in the same way.
+    chooseMenuItem(m_frame, Qt::Key_V, Qt::Key_D);
+    QVERIFY(m_frame->differenceDock()->isHidden());
+    QCOMPARE(splitter->columnWidth(0) + splitter->columnWidth(1), width);
+    QVERIFY2(std::abs(share() - before) < 0.01, qPrintable(QString::number(share())));
 }
 
 void EveryDifferenceTest::screenshots()

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -461,11 +462,24 @@ void CMainFrame::CentreOn(const QPointF& imagePoint)
 
 void CMainFrame::ShowDifferenceList(bool show)
 {
+    const bool toggles = m_dock == nullptr ? show : m_dock->isHidden() == show;
+    // The splitter keeps its first column and gives every change of width to
+    // the second: the dock would take its room from the right-hand panes
+    // alone. Both columns keep their share instead.
+    const int firstColumn = m_wndSplitter->columnWidth(0);
+    const int columns = firstColumn + m_wndSplitter->columnWidth(1);
     if (show && m_dock == nullptr)
         createDock();
     if (m_dock != nullptr)
         m_dock->setVisible(show);
     commandAction(ID_VIEW_DIFFERENCE_LIST)->setChecked(show);
+    if (!toggles || !isVisible() || columns <= 0)
+        return;
+    layout()->activate();
+    const int now = m_wndSplitter->columnWidth(0) + m_wndSplitter->columnWidth(1);
+    m_wndSplitter->moveColumnBar(static_cast<int>(int64_t{firstColumn} * now / columns));
+    // The panes' visible rectangles changed with the bar.
+    updateOverviewRect();
 }
 
 void CMainFrame::createDock()

@@ -17,14 +17,18 @@ void DifferenceIndex::index(const ImageDesc& map)
     const uint64_t search = ++m_searches;
     // The thread holds the pyramid, so a new comparison cannot pull it from
     // under it; it only posts to this object, which waits for it before it
-    // goes. It posts just before it returns: the list is taken at once.
-    m_search = std::async(std::launch::async, [this, search, pyramid = m_pyramid, stop = m_stop.get_token()] {
-        auto list = std::make_shared<RegionList>();
-        list->regions = FindRegions(*pyramid, stop);
-        if (!stop.stop_requested())
-            list->largestFirst = LargestFirst(list->regions);
+    // goes. It hands the list over as soon as the regions are found, and
+    // posts: the list is taken at once. Only then does it work out the
+    // largest-first order, which the list and the steps need only for 大きい順.
+    std::promise<std::shared_ptr<const RegionList>> found;
+    m_found = found.get_future();
+    m_search = std::async(std::launch::async, [this, search, pyramid = m_pyramid, stop = m_stop.get_token(),
+                                               found = std::move(found)]() mutable {
+        auto list = std::make_shared<const RegionList>(FindRegions(*pyramid, stop));
+        found.set_value(list);
         QMetaObject::invokeMethod(this, [this, search] { takeRegions(search); }, Qt::QueuedConnection);
-        return std::shared_ptr<const RegionList>(std::move(list));
+        if (!stop.stop_requested())
+            list->largestFirst();
     });
 }
 
@@ -37,8 +41,8 @@ void DifferenceIndex::forget()
 
 std::shared_ptr<const RegionList> DifferenceIndex::regions()
 {
-    if (m_search.valid()) {
-        m_regions = m_search.get();
+    if (m_found.valid()) {
+        m_regions = m_found.get();
         emit regionsFound();
     }
     return m_regions;
@@ -51,6 +55,7 @@ void DifferenceIndex::stopSearch()
     m_stop.request_stop();
     m_search.wait();
     m_search = {};
+    m_found = {};
     ++m_searches;
 }
 

@@ -50,7 +50,9 @@ private:
     std::shared_ptr<const MapPyramid> m_pyramid;
     std::shared_ptr<const RegionList> m_regions;
     std::stop_source m_stop;
-    std::future<std::shared_ptr<const RegionList>> m_search;
+    // The search's thread, and the list it hands over before it ends.
+    std::future<void> m_search;
+    std::future<std::shared_ptr<const RegionList>> m_found;
     // Searches begun so far.
     uint64_t m_searches = 0;
 };

@@ -82,7 +82,7 @@ void DifferenceListModel::reorder()
         return;
     // Largest first is already known.
     if (m_key == RegionKey::Pixels && m_descending)
-        m_order = m_list->largestFirst;
+        m_order = m_list->largestFirst();
     else
         m_order = OrderRegions(m_list->regions, m_key, m_descending);
 }

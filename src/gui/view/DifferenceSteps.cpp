@@ -52,14 +52,14 @@ void DifferenceSteps::take(const std::shared_ptr<const RegionList>& list)
 uint32_t DifferenceSteps::regionAt(int64_t position) const
 {
     const auto p = static_cast<std::size_t>(position);
-    return m_largestFirst ? m_list->largestFirst[p] : static_cast<uint32_t>(p);
+    return m_largestFirst ? m_list->largestFirst()[p] : static_cast<uint32_t>(p);
 }
 
 int64_t DifferenceSteps::positionOf(uint32_t index) const
 {
     if (!m_largestFirst)
         return index;
-    const std::vector<uint32_t>& order = m_list->largestFirst;
+    const std::vector<uint32_t>& order = m_list->largestFirst();
     return std::find(order.begin(), order.end(), index) - order.begin();
 }
 

@@ -30,10 +30,7 @@ public:
     // The list the window makes of the map's regions.
     std::shared_ptr<const RegionList> list()
     {
-        auto made = std::make_shared<RegionList>();
-        made->regions = FindRegions(desc());
-        made->largestFirst = LargestFirst(made->regions);
-        return made;
+        return std::make_shared<RegionList>(FindRegions(desc()));
     }
 
 private:
