@@ -1,6 +1,8 @@
 #include "JsonReport.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "Utf8Text.h"
 #include "report/ResultReport.h"
@@ -12,6 +14,39 @@ std::string regionObject(const Region& region)
     return "{\"x\":" + std::to_string(region.x) + ",\"y\":" + std::to_string(region.y) +
            ",\"width\":" + std::to_string(region.width) + ",\"height\":" + std::to_string(region.height) +
            ",\"pixels\":" + std::to_string(region.pixels) + "}";
+}
+
+template <class Iterator>
+std::string numberList(Iterator begin, Iterator end)
+{
+    std::string json = "[";
+    for (Iterator at = begin; at != end; ++at) {
+        if (at != begin)
+            json += ',';
+        json += std::to_string(*at);
+    }
+    return json + "]";
+}
+
+// The perceptual method's settings and figures, last in schema 2.
+std::string perceptualFields(const ComparisonFacts& facts)
+{
+    const perceptual::Counts& counts = facts.analysis.perceptual;
+    const std::vector<int64_t> curve = counts.thresholdCurve();
+    const std::optional<int32_t> passing = counts.smallestPassingStep();
+    return std::string(",\"metric\":") + JsonString(MetricName(facts.perceptual.metric)) +
+           ",\"threshold\":" + ThresholdText(facts.perceptual.threshold) +
+           ",\"countAntialiased\":" + (facts.perceptual.countAntialiased ? "true" : "false") +
+           ",\"antialiased\":" + std::to_string(counts.antialiased) +
+           ",\"thresholdCurve\":" + numberList(curve.begin(), curve.end()) +
+           ",\"smallestPassingThreshold\":" + (passing ? ThresholdText(*passing) : "null");
+}
+
+// The same fields for the other methods.
+std::string perceptualNulls()
+{
+    return ",\"metric\":null,\"threshold\":null,\"countAntialiased\":null,\"antialiased\":null,"
+           "\"thresholdCurve\":null,\"smallestPassingThreshold\":null";
 }
 
 // The fields schema 2 adds after those of schema 1.
@@ -30,20 +65,17 @@ std::string analysisFields(const ComparisonFacts& facts)
         json += regionObject(a.largestRegions[i]);
     }
     json += "]}";
-    json += ",\"toleranceCurve\":[";
-    for (std::size_t t = 0; t < a.curve.size(); ++t) {
-        if (t != 0)
-            json += ',';
-        json += std::to_string(a.curve[t]);
-    }
-    json += "]";
+    // The perceptual method has its own curve in place of the luminance's.
+    const bool perceptual = facts.method == CompareMethod::Perceptual;
+    json += ",\"toleranceCurve\":" + (perceptual ? "null" : numberList(a.curve.begin(), a.curve.end()));
     const int passing = SmallestPassingLuminance(a.curve);
-    json += ",\"smallestPassingLuminance\":" + (passing < 0 ? std::string("null") : std::to_string(passing));
+    json += ",\"smallestPassingLuminance\":" +
+            (passing < 0 || perceptual ? std::string("null") : std::to_string(passing));
     const bool neighbourhood = facts.method == CompareMethod::Neighbourhood;
     json += ",\"matchedAtPlace\":" + (neighbourhood ? std::to_string(a.matchedAtPlace) : "null");
     json += ",\"matchedViaNeighbour\":" + (neighbourhood ? std::to_string(facts.matched - a.matchedAtPlace) : "null");
     json += std::string(",\"sizesDiffer\":") + (SizesDiffer(facts.first, facts.second) ? "true" : "false");
-    return json;
+    return json + (perceptual ? perceptualFields(facts) : perceptualNulls());
 }
 
 std::string imageObject(const ImageFacts& image)
@@ -99,7 +131,7 @@ std::string JsonReportFields(const ComparisonFacts& facts, int schemaVersion)
     // Pixels the mask leaves out are not in the total.
     const int64_t total = int64_t{facts.mapWidth} * facts.mapHeight - facts.ignored;
     const std::string rate = JsonMatchRate(facts.matched, total);
-    const bool usesLuminance = facts.method != CompareMethod::Exact;
+    const bool usesLuminance = facts.method == CompareMethod::Tolerant || facts.method == CompareMethod::Neighbourhood;
     const bool usesRange = facts.method == CompareMethod::Neighbourhood;
 
     std::string json = "\"schemaVersion\":" + std::to_string(schemaVersion);

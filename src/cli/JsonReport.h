@@ -29,6 +29,7 @@ struct ComparisonFacts {
     CompareMethod method = CompareMethod::Exact;
     int luminance = 0;
     int range = 0;
+    perceptual::Settings perceptual; // for the perceptual method
     PassAnalysisResult analysis; // for schema 2
 };
 

@@ -264,6 +264,7 @@ ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& out
     facts.method = options.settings.method;
     facts.luminance = options.settings.luminance;
     facts.range = options.settings.range;
+    facts.perceptual = options.settings.perceptual;
     facts.analysis = outcome.analysis;
     return facts;
 }

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownLongOption", {"--colour", "A", "B"}, "unknown option --colour"},
         UsageCase{"UnknownShortOption", {"A", "-x", "B"}, "unknown option -x"},
         UsageCase{"UnknownMethod", {"--method", "fuzzy", "A", "B"},
-                  "unknown method 'fuzzy' (exact, tolerant or neighbourhood)"},
+                  "unknown method 'fuzzy' (exact, tolerant, neighbourhood or perceptual)"},
         UsageCase{"MethodWithoutValue", {"A", "B", "--method"}, "option --method needs a value"},
         UsageCase{"MapWithoutValue", {"A", "B", "--map"}, "option --map needs a value"},
         UsageCase{"EmptyMapName", {"--map=", "A", "B"}, "option --map needs a file name"},

@@ -29,6 +29,9 @@ public:
         for (int k = 1; k <= 3; ++k)
             shard("k" + std::to_string(k), {"--shard", std::to_string(k) + "/3"});
         shard("tolerant", {"--shard", "2/3", "--method", "tolerant"});
+        shard("perceptual", {"--shard", "2/3", "--method", "perceptual"});
+        shard("yiq", {"--shard", "2/3", "--method", "perceptual", "--metric", "yiq", "--threshold", "0.05"});
+        shard("antialiased", {"--shard", "2/3", "--method", "perceptual", "--count-antialiased"});
         shard("four", {"--shard", "2/4"});
         inActual("sub/more.png", Picture());
         shard("more", {"--shard", "2/3"});
@@ -130,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                       {"k1", "tolerant", "k3"},
                       {"{X} (shard 1/3) and {Y} (shard 2/3) compared with different options: luminanceThreshold, "
                        "method"}},
+            MergeCase{"PerceptualAmongExact",
+                      {"k1", "perceptual", "k3"},
+                      {"{X} (shard 1/3) and {Y} (shard 2/3) compared with different options: method, metric, "
+                       "thresholdThousandths"}},
+            MergeCase{"OtherMetricAndThreshold",
+                      {"perceptual", "yiq"},
+                      {"{X} (shard 2/3) and {Y} (shard 2/3) compared with different options: metric, "
+                       "thresholdThousandths"}},
+            MergeCase{"AntialiasedCounted",
+                      {"perceptual", "antialiased"},
+                      {"{X} (shard 2/3) and {Y} (shard 2/3) compared with different options: countAntialiased"}},
             MergeCase{"AnotherTree",
                       {"k1", "more", "k3"},
                       {"{X} (shard 1/3) and {Y} (shard 2/3) compared different lists of entries: 5 and 6 entries"}},

@@ -68,8 +68,11 @@ check() { # LINE EXPECTED...
 check 'ortlan-compare --meth' --method
 check 'ortlan-compare --map' --map --map-style
 check 'ortlan-compare first.bmp --j' --json --json-schema --jobs --junit
-check 'ortlan-compare --method ' exact neighbourhood tolerant
+check 'ortlan-compare --method ' exact neighbourhood perceptual tolerant
 check 'ortlan-compare --method=t' tolerant
+check 'ortlan-compare --metric ' oklab yiq
+check 'ortlan-compare --method perceptual --c' --count-antialiased
+check 'ortlan-compare --threshold ' # a number: nothing offered
 check 'ortlan-compare --map-style ' plain three-state
 check 'ortlan-compare --json-schema ' 1 2
 check 'ortlan-compare --luminance ' # a number: nothing offered

@@ -110,6 +110,9 @@ PathOutcome CompareThroughDocument(const std::string& first, const std::string& 
     case CompareMethod::Exact: doc.OnCompareSimple(); break;
     case CompareMethod::Tolerant: doc.OnCompareFuzzy1(); break;
     case CompareMethod::Neighbourhood: doc.OnCompareFuzzy2(); break;
+    case CompareMethod::Perceptual: // the window offers only the three methods above
+        outcome.failure = "the window has no perceptual method";
+        return outcome;
     }
     if (doc.m_bCompared != 1) {
         outcome.failure = kNoMapMemory;

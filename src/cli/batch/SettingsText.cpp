@@ -7,10 +7,15 @@ RunSettings SettingsOf(const ComparisonOptions& options)
     const CompareSettings& s = options.settings;
     RunSettings settings;
     settings.method = MethodName(s.method);
-    if (s.method != CompareMethod::Exact)
+    if (s.method == CompareMethod::Tolerant || s.method == CompareMethod::Neighbourhood)
         settings.luminance = s.luminance;
     if (s.method == CompareMethod::Neighbourhood)
         settings.range = s.range;
+    if (s.method == CompareMethod::Perceptual) {
+        settings.metric = MetricName(s.perceptual.metric);
+        settings.thresholdThousandths = s.perceptual.threshold;
+        settings.countAntialiased = s.perceptual.countAntialiased;
+    }
     settings.ignorePath = options.ignorePath;
     settings.ignoreRegions = options.ignoreRegions;
     settings.maxUnmatched = options.maxUnmatched;
@@ -26,6 +31,12 @@ std::string SettingsText(const RunSettings& settings)
         text += ", luminance threshold " + std::to_string(*settings.luminance);
     if (settings.range)
         text += ", range " + std::to_string(*settings.range);
+    if (settings.metric)
+        text += ", metric " + *settings.metric;
+    if (const auto& threshold = settings.thresholdThousandths)
+        text += ", threshold " + ThresholdText(static_cast<int32_t>(*threshold));
+    if (settings.countAntialiased)
+        text += ", anti-aliased pixels counted";
     if (settings.ignorePath)
         text += ", ignore mask " + *settings.ignorePath;
     for (const IgnoreRegion& r : settings.ignoreRegions)

@@ -14,6 +14,11 @@ struct RunSettings {
     std::string method;
     std::optional<int64_t> luminance; // when the method uses it
     std::optional<int64_t> range;     // when the method uses it
+    // The perceptual method's: its metric, threshold in thousandths and
+    // whether anti-aliased pixels count.
+    std::optional<std::string> metric;
+    std::optional<int64_t> thresholdThousandths;
+    bool countAntialiased = false;
     std::optional<std::string> ignorePath;
     std::vector<IgnoreRegion> ignoreRegions;
     std::optional<int64_t> maxUnmatched;
@@ -24,5 +29,6 @@ struct RunSettings {
 RunSettings SettingsOf(const ComparisonOptions& options);
 
 // "method tolerant, luminance threshold 4, ignore mask m.bmp, at most 5
-// unmatched pixels, a match rate of at least 99.50 %, size changes allowed"
+// unmatched pixels, a match rate of at least 99.50 %, size changes allowed";
+// "method perceptual, metric yiq, threshold 0.05, anti-aliased pixels counted"
 std::string SettingsText(const RunSettings& settings);

@@ -19,11 +19,14 @@ std::string optionsObject(const ComparisonOptions& options, const std::string& m
 {
     const RunSettings s = SettingsOf(options);
     return std::string("{\"allowSizeChange\":") + (s.allowSizeChange ? "true" : "false") +
+           ",\"countAntialiased\":" + (s.countAntialiased ? "true" : "false") +
            ",\"ignoreMask\":" + (options.ignorePath ? JsonString(maskDigest) : "null") +
            ",\"luminanceThreshold\":" + numberOrNull(s.luminance) +
            ",\"maxUnmatched\":" + numberOrNull(s.maxUnmatched) + ",\"method\":" + JsonString(s.method) +
+           ",\"metric\":" + (s.metric ? JsonString(*s.metric) : "null") +
            ",\"minRateHundredths\":" + numberOrNull(s.minRateHundredths) +
-           ",\"rangeThreshold\":" + numberOrNull(s.range) + ",\"regions\":" + std::to_string(options.regions) + "}";
+           ",\"rangeThreshold\":" + numberOrNull(s.range) + ",\"regions\":" + std::to_string(options.regions) +
+           ",\"thresholdThousandths\":" + numberOrNull(s.thresholdThousandths) + "}";
 }
 
 bool isDigest(const std::string& text)
@@ -48,6 +51,10 @@ RunSettings settingsOf(const Json& options, const Json& ignore)
     s.method = TextOf(MemberOf(options, "method"));
     s.luminance = IntegerOf(MemberOf(options, "luminanceThreshold"));
     s.range = IntegerOf(MemberOf(options, "rangeThreshold"));
+    if (const Json& metric = MemberOf(options, "metric"); metric.is_string())
+        s.metric = metric.get<std::string>();
+    s.thresholdThousandths = IntegerOf(MemberOf(options, "thresholdThousandths"));
+    s.countAntialiased = MemberOf(options, "countAntialiased") == true;
     if (ignore.is_string())
         s.ignorePath = ignore.get<std::string>();
     s.maxUnmatched = IntegerOf(MemberOf(options, "maxUnmatched"));

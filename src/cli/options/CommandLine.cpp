@@ -136,6 +136,22 @@ private:
         return {};
     }
 
+    // The first option given that the chosen method does not take, in table
+    // order: why not; empty when there is none.
+    std::string refusedForMethod() const
+    {
+        const bool perceptual = m_options.comparison.settings.method == CompareMethod::Perceptual;
+        for (const OptionRow& row : m_table) {
+            if (m_given.count(&row) == 0)
+                continue;
+            if (row.methods == ForMethods::Perceptual && !perceptual)
+                return std::string(row.spokenName()) + " needs --method perceptual";
+            if (row.methods == ForMethods::NotPerceptual && perceptual)
+                return std::string(row.spokenName()) + " cannot be used with --method perceptual";
+        }
+        return {};
+    }
+
     // "--batch or --merge": the options that select the modes `row` needs.
     static std::string selectorsOf(const OptionRow& row)
     {
@@ -162,6 +178,8 @@ private:
     {
         if (std::string refusal = refusedOption(Mode::Single); !refusal.empty())
             return fail(refusal);
+        if (std::string refusal = refusedForMethod(); !refusal.empty())
+            return fail(refusal);
         if (m_files.size() < 2)
             return fail(m_files.empty() ? "missing the two file names" : "missing the second file name");
         if (m_files.size() > 2)
@@ -185,6 +203,8 @@ private:
             return fail(m_files.size() < 2 ? "--batch needs two folders: EXPECTED_DIR ACTUAL_DIR"
                                            : "too many folders (" + m_files[2] + ")");
         if (std::string refusal = refusedOption(Mode::Batch); !refusal.empty())
+            return fail(refusal);
+        if (std::string refusal = refusedForMethod(); !refusal.empty())
             return fail(refusal);
         if (m_options.pair.jsonSchema != kLatestJsonSchema)
             return fail("--batch prints JSON schema " + std::to_string(kLatestJsonSchema) + " only");

@@ -8,6 +8,12 @@ constexpr Choice kMethods[] = {
     {"exact", static_cast<int>(CompareMethod::Exact)},
     {"tolerant", static_cast<int>(CompareMethod::Tolerant)},
     {"neighbourhood", static_cast<int>(CompareMethod::Neighbourhood)},
+    {"perceptual", static_cast<int>(CompareMethod::Perceptual)},
+};
+
+constexpr Choice kMetrics[] = {
+    {"oklab", static_cast<int>(perceptual::Metric::Oklab)},
+    {"yiq", static_cast<int>(perceptual::Metric::Yiq)},
 };
 
 constexpr Choice kMapStyles[] = {
@@ -45,12 +51,18 @@ constexpr OptionRow kOptions[] = {
      .help = "exact (default): every channel equal;\n"
              "tolerant: every channel within the luminance threshold;\n"
              "neighbourhood: like tolerant, against the first image's pixel\n"
-             "at the same place or one of its neighbours within the range"},
+             "at the same place or one of its neighbours within the range;\n"
+             "perceptual: each pixel's colour difference as people see it,\n"
+             "0 for equal to 1 for black against white, within --threshold,\n"
+             "and pixels on anti-aliased edges (a shape drawn again a\n"
+             "fraction of a pixel away) not counted; the counts are\n"
+             "pixelmatch's (8.0.0 with --metric oklab, 7.2.0 with yiq)"},
     {.name = "--luminance",
      .kind = ValueKind::Integer,
      .low = 0,
      .high = 255,
      .modes = kComparingModes,
+     .methods = ForMethods::NotPerceptual,
      .store = [](GivenOptions& o, const OptionValue& v) { o.comparison.settings.luminance = asInt(v); },
      .valueName = "N",
      .help = "per-channel tolerance, 0 to 255 (default 10)"},
@@ -59,9 +71,41 @@ constexpr OptionRow kOptions[] = {
      .low = 0,
      .high = 8,
      .modes = kComparingModes,
+     .methods = ForMethods::NotPerceptual,
      .store = [](GivenOptions& o, const OptionValue& v) { o.comparison.settings.range = asInt(v); },
      .valueName = "N",
      .help = "neighbourhood radius, 0 to 8 (default 1; 1 to 8 all mean one pixel)"},
+    {.name = "--metric",
+     .kind = ValueKind::Choice,
+     .choices = kMetrics,
+     .choiceNoun = "metric",
+     .modes = kComparingModes,
+     .methods = ForMethods::Perceptual,
+     .store = [](GivenOptions& o, const OptionValue& v) {
+         o.comparison.settings.perceptual.metric = static_cast<perceptual::Metric>(asInt(v));
+     },
+     .valueName = "METRIC",
+     .help = "the perceptual method's colour difference: oklab (default),\n"
+             "the OKLab HyAB distance, as pixelmatch 8.0.0 computes it; or\n"
+             "yiq, the YIQ distance, as pixelmatch 7.2.0 (which most test\n"
+             "runners embed) computes it. Each lays a semi-transparent pixel\n"
+             "over its release's fixed pattern of two greys before comparing"},
+    {.name = "--threshold",
+     .kind = ValueKind::Threshold,
+     .modes = kComparingModes,
+     .methods = ForMethods::Perceptual,
+     .store = [](GivenOptions& o, const OptionValue& v) { o.comparison.settings.perceptual.threshold = asInt(v); },
+     .valueName = "T",
+     .help = "the perceptual method's threshold, 0 to 1 with at most three\n"
+             "decimals (default 0.1): a pixel whose difference is above T\n"
+             "is unmatched (0: every difference counts)"},
+    {.name = "--count-antialiased",
+     .modes = kComparingModes,
+     .methods = ForMethods::Perceptual,
+     .store = [](GivenOptions& o, const OptionValue&) { o.comparison.settings.perceptual.countAntialiased = true; },
+     .help = "count the pixels of anti-aliased edges as unmatched too\n"
+             "(pixelmatch's includeAA: true); without it they match, and\n"
+             "the JSON's \"antialiased\" says how many there were"},
     {.name = "--map",
      .kind = ValueKind::FileName,
      .modes = Mode::Single,
@@ -80,7 +124,8 @@ constexpr OptionRow kOptions[] = {
      .valueName = "STYLE",
      .help = "how --map shows it: plain (default, as above) or three-state:\n"
              "white where the two pixels are equal, orange RGB(230,159,0)\n"
-             "where they matched only through the tolerance or a neighbour,\n"
+             "where they matched only through the tolerance or a neighbour\n"
+             "(perceptual: below the threshold, or on an anti-aliased edge),\n"
              "black where they did not match; orange and the blue below stay\n"
              "distinct from each other and from white and black for readers\n"
              "with any common colour-vision deficiency"},
@@ -293,6 +338,24 @@ const char* MethodName(CompareMethod method)
         if (choice.value == static_cast<int>(method))
             return choice.name;
     return "?";
+}
+
+const char* MetricName(perceptual::Metric metric)
+{
+    for (const Choice& choice : kMetrics)
+        if (choice.value == static_cast<int>(metric))
+            return choice.name;
+    return "?";
+}
+
+std::string ThresholdText(int32_t thousandths)
+{
+    std::string text = std::to_string(thousandths / perceptual::kThresholdSteps);
+    std::string fraction = std::to_string(thousandths % perceptual::kThresholdSteps + perceptual::kThresholdSteps);
+    fraction.erase(0, 1); // the three digits, leading zeros kept
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return fraction.empty() ? text : text + "." + fraction;
 }
 
 std::string OptionHelpLines(HelpSection section)

@@ -44,6 +44,14 @@ enum class ValueKind {
     Share,      // K/N, 1 <= K <= N <= `high`
     FileName,   // any text but the empty one
     Rectangle,  // X,Y,W,H: X and Y 0 or more, W and H 1 or more
+    Threshold,  // 0 to 1 with at most three decimals, stored in thousandths
+};
+
+// The methods an option means something with; the others refuse it.
+enum class ForMethods : uint8_t {
+    Any,
+    Perceptual,    // only --method perceptual
+    NotPerceptual, // every method but perceptual
 };
 
 // One name a Choice option accepts, and what it stands for.
@@ -52,9 +60,9 @@ struct Choice {
     int value;
 };
 
-// A parsed value: a flag's nothing, an Integer's or a Choice's int, a
-// PixelCount's or a Percentage's int64_t, a FileName's text, a Share, a
-// Rectangle's IgnoreRegion.
+// A parsed value: a flag's nothing, an Integer's, a Choice's or a
+// Threshold's int, a PixelCount's or a Percentage's int64_t, a FileName's
+// text, a Share, a Rectangle's IgnoreRegion.
 using OptionValue = std::variant<std::monostate, int, int64_t, std::string, Shard, IgnoreRegion>;
 
 // Everything the options set, gathered before the mode is known; each mode
@@ -89,6 +97,7 @@ struct OptionRow {
     std::span<const Choice> choices = {};
     const char* choiceNoun = nullptr; // Choice: "method" in "unknown method 'x' (...)"
     Modes modes = kEveryMode;         // the modes that accept it
+    ForMethods methods = ForMethods::Any;
     Effect effect = Effect::Store;
     Mode selects = Mode::Single; // SelectMode
     bool repeatable = false;     // may be given more than once, each value stored in turn

@@ -17,23 +17,30 @@ std::optional<Integer> parseInteger(const std::string& text, Integer low, Intege
     return value;
 }
 
-// A percentage from 0 to 100 with at most two decimals ("99", "99.5",
-// "99.95"), in hundredths, or nothing.
-std::optional<int64_t> parsePercentage(const std::string& text)
+// A number from 0 to `most` with at most `decimals` decimals ("99", "99.5",
+// "99.95" for two), in units of its last decimal, or nothing.
+std::optional<int64_t> parseDecimal(const std::string& text, int64_t most, int decimals)
 {
     const std::size_t point = text.find('.');
     const std::string whole = text.substr(0, point);
     const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 3 || (point != std::string::npos && (fraction.empty() || fraction.size() > 2)))
+    const auto maxFraction = static_cast<std::size_t>(decimals);
+    if (whole.empty() || whole.size() > std::to_string(most).size() ||
+        (point != std::string::npos && (fraction.empty() || fraction.size() > maxFraction)))
         return std::nullopt;
-    const auto wholeValue = parseInteger<int64_t>(whole, 0, 100);
-    const auto fractionValue = fraction.empty() ? std::optional<int64_t>(0) : parseInteger<int64_t>(fraction, 0, 99);
+    int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const auto wholeValue = parseInteger<int64_t>(whole, 0, most);
+    auto fractionValue = fraction.empty() ? std::optional<int64_t>(0) : parseInteger<int64_t>(fraction, 0, scale - 1);
     if (!wholeValue || !fractionValue)
         return std::nullopt;
-    const int64_t hundredths = *wholeValue * 100 + *fractionValue * (fraction.size() == 1 ? 10 : 1);
-    if (hundredths > 10000)
+    for (std::size_t digits = fraction.size(); digits < maxFraction; ++digits)
+        *fractionValue *= 10;
+    const int64_t units = *wholeValue * scale + *fractionValue;
+    if (units > most * scale)
         return std::nullopt;
-    return hundredths;
+    return units;
 }
 
 // K/N with 1 <= K <= N <= most.
@@ -95,6 +102,7 @@ std::string wanted(const OptionRow& row)
         return "a whole number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
     case ValueKind::PixelCount: return "a whole number of pixels, 0 or more";
     case ValueKind::Percentage: return "a percentage from 0 to 100 with at most two decimals";
+    case ValueKind::Threshold: return "a number from 0 to 1 with at most three decimals";
     case ValueKind::Share: return "K/N, this machine's share K of N, 1 <= K <= N";
     case ValueKind::FileName: return "a file name";
     case ValueKind::Rectangle:
@@ -122,8 +130,12 @@ std::optional<OptionValue> parse(const OptionRow& row, const std::string& text)
             return OptionValue{*value};
         break;
     case ValueKind::Percentage:
-        if (const auto value = parsePercentage(text))
+        if (const auto value = parseDecimal(text, 100, 2))
             return OptionValue{*value};
+        break;
+    case ValueKind::Threshold:
+        if (const auto value = parseDecimal(text, 1, 3))
+            return OptionValue{static_cast<int>(*value)};
         break;
     case ValueKind::Share:
         if (const auto value = parseShare(text, row.high))

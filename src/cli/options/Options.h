@@ -101,3 +101,7 @@ struct MergeOptions {
 
 // The method's name on the command line and in the JSON output.
 const char* MethodName(CompareMethod method);
+// The perceptual method's metric by the same name, and a threshold in
+// thousandths as --threshold takes it, the fewest decimals ("0.1", "0.125", "1").
+const char* MetricName(perceptual::Metric metric);
+std::string ThresholdText(int32_t thousandths);

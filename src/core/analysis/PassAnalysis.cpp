@@ -9,6 +9,7 @@
 PassAnalysis::PassAnalysis(const CompareSettings& settings, int keepRegions)
     : m_keepRegions(keepRegions),
       m_threshold(settings.method == CompareMethod::Exact ? uint8_t{0} : engine::clampLuminance(settings.luminance)),
+      m_perceptual(settings.method == CompareMethod::Perceptual),
       m_neighbourhood(settings.method == CompareMethod::Neighbourhood),
       m_window(m_neighbourhood && engine::clampRange(settings.range) > 0), m_largest(keepRegions)
 {
@@ -57,7 +58,9 @@ void PassAnalysis::onBlock(const RowBlock& block, int worker)
         Rows& r = *w.rows;
         if (r.unmatched.size() < static_cast<std::size_t>(block.count) * r.words)
             r.unmatched.resize(static_cast<std::size_t>(block.count) * r.words);
-        if (m_threshold == 0 && !m_neighbourhood)
+        if (m_perceptual)
+            perceptualRows(w, block);
+        else if (m_threshold == 0 && !m_neighbourhood)
             exactRows(w, block);
         else
             tolerantRows(w, block);
@@ -173,6 +176,27 @@ void PassAnalysis::tolerantRows(Worker& w, const RowBlock& block)
         w.matchedAtPlace += block.count * block.mapWidth - block.ignoredCount - unmatchedAtPlace;
 }
 
+// The perceptual method's unmatched pixels are those the map says did not
+// match (an ignored pixel matched there); the pass counted the rest.
+void PassAnalysis::perceptualRows(Worker& w, const RowBlock& block)
+{
+    Rows& r = *w.rows;
+    uint8_t flags[kPixelsPerWord];
+    for (int64_t i = 0; i < block.count; ++i) {
+        const uint8_t* map = block.map.row(i);
+        uint64_t* bits = r.unmatchedRow(i);
+        for (std::size_t word = 0; word < r.words; ++word) {
+            const int64_t x0 = static_cast<int64_t>(word) * kPixelsPerWord;
+            const int64_t pixels = std::min<int64_t>(kPixelsPerWord, block.mapWidth - x0);
+            for (int64_t k = 0; k < pixels; ++k)
+                flags[k] = map[(x0 + k) * block.bytesPerPixel] == 0;
+            bits[word] = PackFlags(flags, pixels);
+        }
+    }
+    if (block.perceptual != nullptr)
+        w.perceptual.add(*block.perceptual);
+}
+
 void PassAnalysis::findFirst(Worker& w, const RowBlock& block)
 {
     Rows& r = *w.rows;
@@ -247,6 +271,7 @@ PassAnalysisResult PassAnalysis::result()
     DifferenceHistogram histogram;
     for (const Worker& w : m_workers) {
         histogram.add(w.histogram);
+        result.perceptual.add(w.perceptual);
         result.matchedAtPlace += w.matchedAtPlace;
         m_largest.add(w.lone);
     }

@@ -19,12 +19,18 @@
 
 #include "analysis/DifferenceRows.h"
 #include "analysis/RegionFinder.h"
+#include "perceptual/PerceptualCounts.h"
 #include "engine/CompareSettings.h"
 #include "stream/ComparePass.h"
 
 struct PassAnalysisResult {
-    // Entry T: the pixels (not ignored) unmatched at luminance threshold T.
+    // Entry T: the pixels (not ignored) unmatched at luminance threshold T;
+    // not worked out for the perceptual method.
     ToleranceCurve curve{};
+    // For the perceptual method, what its pixels (not ignored) came to: the
+    // anti-aliased ones, and the counts its threshold curve and smallest
+    // passing threshold follow from.
+    perceptual::Counts perceptual;
     // The matched pixels whose own place matched, without a neighbour; for
     // the neighbourhood method (for the others every match is at its place).
     int64_t matchedAtPlace = 0;
@@ -66,6 +72,7 @@ private:
     struct Worker {
         explicit Worker(int keepRegions) : lone(keepRegions) {}
         DifferenceHistogram histogram;
+        perceptual::Counts perceptual;
         LargestRegions lone; // the lone pixels found inside blocks
         int64_t matchedAtPlace = 0;
         int64_t firstX = -1; // the last block's first unmatched pixel
@@ -84,6 +91,7 @@ private:
     };
 
     void exactRows(Worker& w, const RowBlock& block);
+    static void perceptualRows(Worker& w, const RowBlock& block);
     void tolerantRows(Worker& w, const RowBlock& block);
     static void findFirst(Worker& w, const RowBlock& block);
     static void setAside(Worker& w, const RowBlock& block);
@@ -93,6 +101,7 @@ private:
 
     int m_keepRegions;
     uint8_t m_threshold; // a difference above it is unmatched
+    bool m_perceptual;
     bool m_neighbourhood;
     bool m_window; // the neighbourhood's window reaches past the pixel's place
     int32_t m_width = 0;

@@ -8,7 +8,7 @@
 
 #include "engine/ImageDesc.h"
 #include "perceptual/PerceptualCounts.h"
-#include "perceptual/PerceptualSettings.h"
+#include "engine/PerceptualSettings.h"
 #include "perceptual/PixelWindow.h"
 
 namespace perceptual {

@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "perceptual/PerceptualSettings.h"
+#include "engine/PerceptualSettings.h"
 #include "perceptual/PixelWindow.h"
 
 namespace perceptual {

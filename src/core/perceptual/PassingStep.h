@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "perceptual/PerceptualSettings.h"
+#include "engine/PerceptualSettings.h"
 
 namespace perceptual {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "perceptual/PerceptualSettings.h"
+#include "engine/PerceptualSettings.h"
 
 namespace perceptual {
 

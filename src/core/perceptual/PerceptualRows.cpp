@@ -36,12 +36,14 @@ void forEachDifferingPixel(const uint8_t* first, const uint8_t* second, int32_t 
 
 template <class Metric>
 void compareRow(const Metric& metric, const Settings& settings, const PixelWindow& first, const PixelWindow& second,
-                int64_t y, Outcome* outcomes, Counts& counts)
+                int64_t y, Outcome* outcomes, Counts& counts, const uint8_t* ignored)
 {
     const int32_t width = first.width;
     std::memset(outcomes, static_cast<int>(Outcome::Equal), static_cast<std::size_t>(width));
     const int64_t rowIndex = y * width;
     const auto decide = [&](int32_t x) {
+        if (ignored != nullptr && ignored[x] != 0)
+            return;
         const int64_t index = rowIndex + x;
         const int32_t step = FirstPassingStep(metric.difference(first.rgba(x, 0), second.rgba(x, 0), index));
         // The detector is asked at every step where the pixel differs, so
@@ -85,10 +87,11 @@ RowComparer::RowComparer(const Settings& settings)
 }
 
 void RowComparer::compare(const PixelWindow& first, const PixelWindow& second, int64_t y, Outcome* outcomes,
-                          Counts& counts) const
+                          Counts& counts, const uint8_t* ignored) const
 {
-    std::visit([&](const auto& metric) { compareRow(metric, m_settings, first, second, y, outcomes, counts); },
-               m_metric);
+    std::visit(
+        [&](const auto& metric) { compareRow(metric, m_settings, first, second, y, outcomes, counts, ignored); },
+        m_metric);
 }
 
 } // namespace perceptual

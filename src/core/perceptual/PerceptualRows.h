@@ -9,7 +9,7 @@
 
 #include "perceptual/OklabMetric.h"
 #include "perceptual/PerceptualCounts.h"
-#include "perceptual/PerceptualSettings.h"
+#include "engine/PerceptualSettings.h"
 #include "perceptual/PixelWindow.h"
 #include "perceptual/YiqMetric.h"
 
@@ -22,9 +22,10 @@ public:
     // Decides the centre row, row y of the compared area, whose width is the
     // windows' width: one outcome per pixel into `outcomes`, added to `counts`.
     // Both windows have the same bytes per pixel, 3 (blue, green, red) or 4
-    // (and alpha).
-    void compare(const PixelWindow& first, const PixelWindow& second, int64_t y, Outcome* outcomes,
-                 Counts& counts) const;
+    // (and alpha). The pixels whose `ignored` byte is not 0 (null: none) are
+    // left out: Outcome::Equal, and not counted.
+    void compare(const PixelWindow& first, const PixelWindow& second, int64_t y, Outcome* outcomes, Counts& counts,
+                 const uint8_t* ignored = nullptr) const;
 
     const Settings& settings() const { return m_settings; }
 

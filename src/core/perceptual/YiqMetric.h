@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "perceptual/Background.h"
-#include "perceptual/PerceptualSettings.h"
+#include "engine/PerceptualSettings.h"
 #include "perceptual/PixelWindow.h"
 
 namespace perceptual {

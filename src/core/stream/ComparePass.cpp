@@ -14,6 +14,7 @@
 
 #include "stream/IgnoreMask.h"
 #include "engine/MapRows.h"
+#include "perceptual/PerceptualRows.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ struct WorkerBuffers {
     Bytes map;
     Bytes mask;
     Bytes ignored;
+    Bytes outcomes;            // the perceptual method's outcomes of a row
+    perceptual::Counts counts; // and what they came to over a block
 };
 
 // A stretch of the compared area's rows [y0, end), cut into blocks of
@@ -91,6 +94,18 @@ std::vector<Stretch> stretchesOf(RowRange a, RowRange b, int64_t height)
     return stretches;
 }
 
+// Map pixels of `Bytes` bytes from the perceptual method's outcomes: every
+// outcome but Unmatched matched.
+template <int32_t Bytes>
+void mapOfOutcomes(const perceptual::Outcome* outcomes, int32_t width, uint8_t* map)
+{
+    for (int64_t x = 0; x < width; ++x) {
+        const uint8_t matched = outcomes[x] != perceptual::Outcome::Unmatched;
+        for (int32_t k = 0; k < Bytes; ++k)
+            map[x * Bytes + k] = matched;
+    }
+}
+
 // A read of the pass: the rows, or why not; no reason when the pass's stop
 // ended it.
 using PassRead = Expected<RowSpan, std::optional<ReadFailure>>;
@@ -118,6 +133,12 @@ public:
          const std::vector<PassObserver*>& observers)
         : m_first(first), m_second(second), m_mask(mask), m_comparer(options.settings), m_observers(observers)
     {
+        if (options.settings.method == CompareMethod::Perceptual) {
+            m_perceptual.emplace(options.settings.perceptual);
+            m_firstRadius = m_secondRadius = perceptual::kWindowRadius;
+        } else {
+            m_firstRadius = m_comparer.radius();
+        }
         m_result.mapWidth = std::min(first.width(), second.width());
         m_result.mapHeight = std::min(first.height(), second.height());
         m_bytesPerPixel = first.bytesPerPixel();
@@ -155,8 +176,9 @@ public:
             for (WorkerBuffers& b : buffers)
                 allocate(b);
             if (m_compares && m_first.sequential())
-                m_firstReads.carried.resize(
-                    static_cast<std::size_t>(2 * m_comparer.radius() * m_first.width() * m_bytesPerPixel));
+                m_firstReads.carried.resize(carriedBytes(m_first, m_firstRadius));
+            if (m_compares && &m_second != &m_first && m_second.sequential())
+                m_secondReads.carried.resize(carriedBytes(m_second, m_secondRadius));
             if (m_sharedRows) {
                 m_zeros.resize(static_cast<std::size_t>(std::max(m_first.width(), m_second.width()) * m_bytesPerPixel));
                 m_matchedRow.assign(static_cast<std::size_t>(m_mapRowBytes), 1);
@@ -187,15 +209,24 @@ public:
     }
 
 private:
+    // The rows a sequential source's blocks share with the next block: those
+    // above and below a block that its window reads.
+    std::size_t carriedBytes(const RowSource& source, int32_t radius) const
+    {
+        return static_cast<std::size_t>(2 * int64_t{radius} * source.width() * m_bytesPerPixel);
+    }
+
     // A worker's buffers for the largest block it may read: none for the
     // images and the map when every row is equal.
     void allocate(WorkerBuffers& b) const
     {
         if (m_compares) {
-            b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * m_comparer.radius())));
+            b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * m_firstRadius)));
             if (&m_second != &m_first)
-                b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
+                b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock + 2 * m_secondRadius)));
             b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
+            if (m_perceptual)
+                b.outcomes.resize(static_cast<std::size_t>(m_result.mapWidth));
         }
         if (m_mask != nullptr) {
             b.mask.resize(static_cast<std::size_t>(m_mask->blockBytes(m_rowsPerBlock)));
@@ -235,7 +266,6 @@ private:
 
     bool readAndCompare(int64_t block, WorkerBuffers& buffers, RowBlock& rows)
     {
-        const int64_t radius = m_comparer.radius();
         const Stretch& stretch = stretchOf(block);
         rows.y0 = stretch.y0 + (block - stretch.firstBlock) * stretch.rowsPerBlock;
         rows.count = std::min(stretch.rowsPerBlock, stretch.end - rows.y0);
@@ -245,8 +275,13 @@ private:
         rows.secondWidth = m_second.width();
         if (stretch.equal)
             return decideEqual(buffers, rows);
-        rows.firstY0 = std::max<int64_t>(0, rows.y0 - radius);
-        rows.firstEnd = std::min<int64_t>(m_first.height(), rows.y0 + rows.count + radius);
+        // The perceptual method's windows stay inside the compared area, the
+        // neighbourhood's inside the first image.
+        const int64_t firstLimit = m_perceptual ? m_result.mapHeight : m_first.height();
+        rows.firstY0 = std::max<int64_t>(0, rows.y0 - m_firstRadius);
+        rows.firstEnd = std::min<int64_t>(firstLimit, rows.y0 + rows.count + m_firstRadius);
+        rows.secondY0 = std::max<int64_t>(0, rows.y0 - m_secondRadius);
+        rows.secondEnd = std::min<int64_t>(m_result.mapHeight, rows.y0 + rows.count + m_secondRadius);
 
         auto first = read(m_first, m_firstReads, block, rows.firstY0, rows.firstEnd - rows.firstY0,
                           buffers.first.data());
@@ -257,16 +292,24 @@ private:
             // One source on both sides (two files with the same bytes): its
             // rows are read once, the block's own rows serving as the second's.
             rows.second = RowSpan{rows.firstRow(rows.y0), first->stride};
+            rows.secondY0 = rows.firstY0;
+            rows.secondEnd = rows.firstEnd;
         } else {
-            auto second = read(m_second, m_secondReads, block, rows.y0, rows.count, buffers.second.data());
+            auto second = read(m_second, m_secondReads, block, rows.secondY0, rows.secondEnd - rows.secondY0,
+                               buffers.second.data());
             if (!second)
                 return second.error() && fail(PassFailure::Read(2, *second.error()));
-            rows.second = *second;
+            rows.second = RowSpan{second->row(rows.y0 - rows.secondY0), second->stride};
         }
         rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
         if (m_mask != nullptr && !readIgnored(buffers, rows))
             return false;
+        if (m_perceptual) {
+            comparePerceptual(buffers, rows);
+            return true;
+        }
 
+        const int64_t radius = m_firstRadius;
         const engine::PixelSteps steps{m_bytesPerPixel, m_bytesPerPixel, m_bytesPerPixel};
         for (int64_t i = 0; i < rows.count; ++i) {
             const int64_t y = rows.y0 + i;
@@ -287,14 +330,50 @@ private:
         return true;
     }
 
+    // The perceptual method's rows: each pixel's outcome from the windows of
+    // both images around it, then the map row from the outcomes. An ignored
+    // pixel is left out (equal, so matched in the map), and taken off the
+    // matched ones as for the other methods.
+    void comparePerceptual(WorkerBuffers& buffers, RowBlock& rows) const
+    {
+        buffers.counts = perceptual::Counts();
+        auto* outcomes = reinterpret_cast<perceptual::Outcome*>(buffers.outcomes.data());
+        for (int64_t i = 0; i < rows.count; ++i) {
+            const int64_t y = rows.y0 + i;
+            perceptual::PixelWindow first;
+            perceptual::PixelWindow second;
+            for (int32_t dy = -perceptual::kWindowRadius; dy <= perceptual::kWindowRadius; ++dy) {
+                first.rows[dy + perceptual::kWindowRadius] = rows.firstRow(y + dy);
+                second.rows[dy + perceptual::kWindowRadius] = rows.secondRow(y + dy);
+            }
+            first.width = second.width = rows.mapWidth;
+            first.bytesPerPixel = second.bytesPerPixel = m_bytesPerPixel;
+            const uint8_t* ignoredRow = rows.ignoredRow(i);
+            const int64_t unmatchedBefore = buffers.counts.unmatched;
+            m_perceptual->compare(first, second, y, outcomes, buffers.counts, ignoredRow);
+            auto* mapRow = const_cast<uint8_t*>(rows.map.row(i));
+            if (m_bytesPerPixel == 4)
+                mapOfOutcomes<4>(outcomes, rows.mapWidth, mapRow);
+            else
+                mapOfOutcomes<3>(outcomes, rows.mapWidth, mapRow);
+            rows.matched += rows.mapWidth - (buffers.counts.unmatched - unmatchedBefore);
+            if (ignoredRow != nullptr) {
+                const int64_t ignored = CountIgnoredPixels(ignoredRow, rows.mapWidth);
+                rows.matched -= ignored;
+                rows.ignoredCount += ignored;
+            }
+        }
+        rows.perceptual = &buffers.counts;
+    }
+
     // Rows neither image supplies: both read as zeros, so every pixel is
     // equal and matches by every method (the first image's own pixel is in
     // its window), unless the mask leaves it out.
     bool decideEqual(WorkerBuffers& buffers, RowBlock& rows)
     {
         rows.equal = true;
-        rows.firstY0 = rows.y0;
-        rows.firstEnd = rows.y0 + rows.count;
+        rows.firstY0 = rows.secondY0 = rows.y0;
+        rows.firstEnd = rows.secondEnd = rows.y0 + rows.count;
         if (m_sharedRows) {
             rows.first = RowSpan{m_zeros.data(), 0};
             rows.second = rows.first;
@@ -407,6 +486,9 @@ private:
     RowSource& m_second;
     RowSource* m_mask;
     const MapRowComparer m_comparer;
+    std::optional<perceptual::RowComparer> m_perceptual; // for the perceptual method
+    int32_t m_firstRadius = 0;  // the rows above and below a block that its windows read
+    int32_t m_secondRadius = 0;
     const std::vector<PassObserver*>& m_observers;
     PassResult m_result;
     int32_t m_bytesPerPixel = 0;

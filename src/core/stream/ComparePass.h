@@ -16,6 +16,7 @@
 #include "base/Expected.h"
 #include "engine/CompareSettings.h"
 #include "io/RowSource.h"
+#include "perceptual/PerceptualCounts.h"
 
 // Rows [y0, y0 + count) of the compared area, with what they were decided from.
 struct RowBlock {
@@ -30,20 +31,28 @@ struct RowBlock {
     // images and the map at all (for observers that take such blocks whole,
     // PassObserver::takesEqualRuns) or one shared row each, stride 0 (zero
     // bytes in the images, every pixel matched in the map), without the
-    // neighbourhood's rows above and below.
+    // rows above and below that the neighbourhood and perceptual methods read.
     bool equal = false;
 
     // The first image's rows firstY0 .. firstEnd - 1, its full width: the
     // block's own rows, and for the neighbourhood method the row above and
-    // below them where the image has them.
+    // below them where the image has them, for the perceptual method the two
+    // above and below where the compared area has them.
     RowSpan first;
     int64_t firstY0 = 0;
     int64_t firstEnd = 0;
     int32_t firstWidth = 0;
-    // The second image's rows y0 .. y0 + count - 1, its full width.
+    // The second image's rows y0 .. y0 + count - 1, its full width: row i of
+    // `second` is row y0 + i. The block holds its rows secondY0 ..
+    // secondEnd - 1: for the perceptual method the two above and below the
+    // block's own too, where the compared area has them.
     RowSpan second;
+    int64_t secondY0 = 0;
+    int64_t secondEnd = 0;
     int32_t secondWidth = 0;
     // The map rows: every byte of a pixel 1 where it matched, 0 where not.
+    // For the perceptual method a pixel below the threshold or anti-aliased
+    // (and not counted) matched.
     RowSpan map;
     // With an ignore mask: one byte per map pixel, 1 where the mask leaves the
     // pixel out, 0 elsewhere; row0 is null without a mask.
@@ -53,10 +62,20 @@ struct RowBlock {
     int64_t matched = 0;
     int64_t ignoredCount = 0;
 
+    // For the perceptual method, what its outcomes came to over the block's
+    // pixels, the ignored ones left out; null for the other methods and for
+    // equal rows (whose pixels are all equal).
+    const perceptual::Counts* perceptual = nullptr;
+
     // Row y of the first image, or null when the block does not hold it.
     const uint8_t* firstRow(int64_t y) const
     {
         return y >= firstY0 && y < firstEnd ? first.row(y - firstY0) : nullptr;
+    }
+    // Row y of the second image, or null when the block does not hold it.
+    const uint8_t* secondRow(int64_t y) const
+    {
+        return y >= secondY0 && y < secondEnd ? second.row(y - y0) : nullptr;
     }
     // Row i of the ignored bytes, or null without a mask.
     const uint8_t* ignoredRow(int64_t i) const { return ignored.row0 != nullptr ? ignored.row(i) : nullptr; }

@@ -1,5 +1,5 @@
 #pragma once
-// Small pictures for the perceptual tests, drawn as rows of letters, one
+// Small pictures for the perceptual method's tests, drawn as rows of letters, one
 // letter a pixel, each letter a colour of the palette below.
 
 #include <cstdint>
@@ -22,6 +22,11 @@ struct GridPicture {
     int32_t bytesPerPixel = 3;
     std::vector<uint8_t> bytes;
 };
+
+// The same picture as red, green, blue and alpha, rows top to bottom, for
+// PngBytes.
+struct Rgba;
+std::vector<Rgba> GridPixels(const std::vector<std::string>& rows);
 
 // Whether every letter of `rows` is opaque.
 bool GridIsOpaque(const std::vector<std::string>& rows);

@@ -1,5 +1,7 @@
 #include "GridPicture.h"
 
+#include "PngBuilder.h"
+
 #include <array>
 #include <map>
 #include <stdexcept>
@@ -43,6 +45,17 @@ GridPicture::GridPicture(const std::vector<std::string>& rows, bool withAlpha)
             if (withAlpha)
                 p[3] = a;
         }
+}
+
+std::vector<Rgba> GridPixels(const std::vector<std::string>& rows)
+{
+    std::vector<Rgba> pixels;
+    for (const std::string& row : rows)
+        for (const char letter : row) {
+            const auto& [r, g, b, a] = colourOf(letter);
+            pixels.push_back(Rgba{r, g, b, a});
+        }
+    return pixels;
 }
 
 bool GridIsOpaque(const std::vector<std::string>& rows)

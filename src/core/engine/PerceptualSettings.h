@@ -4,7 +4,7 @@
 //
 // The method agrees, pixel for pixel, with pixelmatch: the OKLab metric with
 // its release 8.0.0, the YIQ metric with 7.2.0, each called with
-// {threshold: T, includeAA: countAntialiased}. Each file of this folder says
+// {threshold: T, includeAA: countAntialiased}. Each file of perceptual/ says
 // which of their behaviours it follows; those were found by running them on
 // crafted pairs (bench/compare_perceptual_peers.sh checks the counts).
 
