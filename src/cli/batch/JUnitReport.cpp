@@ -22,8 +22,8 @@ std::string failureMessage(const EntryResult& e)
     case EntryStatus::Differ:
         return std::to_string(e.unmatched) + " of " + std::to_string(e.total) + " pixels differ (match rate " +
                e.matchRate + " %)";
-    case EntryStatus::Missing: return "only in the expected folder: " + e.firstPath;
-    case EntryStatus::New: return "only in the actual folder: " + e.secondPath;
+    case EntryStatus::Missing: return "only in the expected folder: " + e.first.path;
+    case EntryStatus::New: return "only in the actual folder: " + e.second.path;
     case EntryStatus::Error: return e.message;
     case EntryStatus::Matched: break;
     }

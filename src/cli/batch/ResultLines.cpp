@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string recordObject(const FileDigest& file)
+{
+    return "{\"bytes\":" + std::to_string(file.bytes) + ",\"sha256\":\"" + file.sha256 + "\"}";
+}
+
 std::string head(const EntryResult& r)
 {
     std::string json = "{\"path\":" + JsonString(r.path) + ",\"status\":\"" + StatusName(r.status) + "\"";
@@ -22,6 +27,14 @@ std::string head(const EntryResult& r)
         json += ",\"message\":" + JsonString(r.message);
     if (!r.pictures.empty())
         json += ",\"pictures\":" + JsonString(r.pictures);
+    if (r.first.file || r.second.file) {
+        json += ",\"files\":{";
+        if (r.first.file)
+            json += "\"first\":" + recordObject(*r.first.file) + (r.second.file ? "," : "");
+        if (r.second.file)
+            json += "\"second\":" + recordObject(*r.second.file);
+        json += "}";
+    }
     return json;
 }
 
@@ -93,6 +106,45 @@ std::string rateOf(const Json& value)
     return text;
 }
 
+int32_t sideOf(const Json& value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(integerOf(value), 0, INT32_MAX));
+}
+
+// A file's object: its path and its size when given; and its record from
+// "files", when it has one that looks like one of ours.
+ImageFacts imageOf(const Json& object, const Json& record)
+{
+    ImageFacts image;
+    image.path = textOf(member(object, "path"));
+    image.width = sideOf(member(object, "width"));
+    image.height = sideOf(member(object, "height"));
+    const Json& bytes = member(record, "bytes");
+    const std::string sha256 = textOf(member(record, "sha256"));
+    if (bytes.is_number_integer() && integerOf(bytes) >= 0 && sha256.size() == 64 &&
+        sha256.find_first_not_of("0123456789abcdef") == std::string::npos)
+        image.file = FileDigest{integerOf(bytes), sha256};
+    return image;
+}
+
+// The largest regions of a pair, as many as the line lists.
+std::vector<Region> regionsOf(const Json& list)
+{
+    std::vector<Region> regions;
+    if (!list.is_array())
+        return regions;
+    for (const Json& item : list) {
+        Region region;
+        region.x = sideOf(member(item, "x"));
+        region.y = sideOf(member(item, "y"));
+        region.width = sideOf(member(item, "width"));
+        region.height = sideOf(member(item, "height"));
+        region.pixels = integerOf(member(item, "pixels"));
+        regions.push_back(region);
+    }
+    return regions;
+}
+
 // An entry from one line; false when the line is not one of ours.
 bool entryOf(const Json& line, EntryResult& r)
 {
@@ -104,15 +156,16 @@ bool entryOf(const Json& line, EntryResult& r)
     r.status = *StatusNamed(status.get<std::string>());
     r.message = textOf(member(line, "message"));
     r.pictures = textOf(member(line, "pictures"));
-    r.firstPath = textOf(member(member(line, "first"), "path"));
-    r.secondPath = textOf(member(member(line, "second"), "path"));
+    r.first = imageOf(member(line, "first"), member(member(line, "files"), "first"));
+    r.second = imageOf(member(line, "second"), member(member(line, "files"), "second"));
     if (r.compared()) {
         r.total = integerOf(member(line, "total"));
         r.unmatched = integerOf(member(line, "unmatched"));
         r.matchRate = rateOf(member(line, "matchRate"));
         const Json& map = member(line, "map");
-        r.mapWidth = static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(map, "width")), 0, INT32_MAX));
-        r.mapHeight = static_cast<int32_t>(std::clamp<int64_t>(integerOf(member(map, "height")), 0, INT32_MAX));
+        r.mapWidth = sideOf(member(map, "width"));
+        r.mapHeight = sideOf(member(map, "height"));
+        r.regions = regionsOf(member(member(line, "regions"), "largest"));
     }
     // A picture folder must be one of ours: never a path that leaves the report.
     if (r.pictures.rfind("pairs/", 0) != 0 || r.pictures.find('/', 6) != std::string::npos ||
@@ -141,10 +194,10 @@ std::string PairResultLine(const EntryResult& result, const ComparisonFacts& fac
 std::string LoneResultLine(const EntryResult& result)
 {
     std::string json = head(result);
-    if (!result.firstPath.empty())
-        json += ",\"first\":{\"path\":" + JsonString(result.firstPath) + "}";
-    if (!result.secondPath.empty())
-        json += ",\"second\":{\"path\":" + JsonString(result.secondPath) + "}";
+    if (!result.first.path.empty())
+        json += ",\"first\":" + JsonImageObject(result.first, false);
+    if (!result.second.path.empty())
+        json += ",\"second\":" + JsonImageObject(result.second, false);
     return json + "}";
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The JSON Lines of a folder comparison, one object per entry: "path" (the
 // relative path, '/' between folders) and "status" first, then "message" for
-// an error or a pair whose pictures could not be made, "pictures" (the
-// report's folder of them) when a report holds its pictures, then the
-// schema-2 fields of a compared pair, or "first"/"second" with the "path" of
-// a lone file. And the same lines read back, for --merge.
+// an error or an entry whose pictures could not be made, "pictures" (the
+// report's folder of them) when a report holds its pictures, "files" with
+// the "bytes" and "sha256" of the "first" and "second" file of an entry that
+// --approve may take, then the schema-2 fields of a compared pair, or
+// "first"/"second" with the "path" of a lone file (and its "width" and
+// "height" once read). And the same lines read back, for --merge and
+// --approve.
 
 #include <string>
 #include <vector>

@@ -103,6 +103,7 @@ constexpr OptionRow kOptions[] = {
              "and the masked picture as in the first image"},
     // --batch and --merge print JSON Lines whatever; they take --json too.
     {.name = "--json",
+     .modes = kResultModes,
      .store = [](GivenOptions& o, const OptionValue&) { o.pair.json = true; },
      .help = "print one JSON object instead of the report"},
     {.name = "--json-schema",
@@ -209,11 +210,43 @@ constexpr OptionRow kOptions[] = {
              "file and one --report: each SHARD is the JSON Lines a shard\n"
              "printed, or the report folder it wrote (which holds them as\n"
              "results.jsonl, and whose pictures come along)"},
+
+    {.name = "--approve",
+     .effect = Effect::SelectMode,
+     .selects = Mode::Approve,
+     .section = HelpSection::Approving,
+     .help = "take the changes a --batch run found as the new expected\n"
+             "pictures: RESULTS is its --report folder or its JSON Lines; for\n"
+             "every \"differ\" and \"new\" entry the actual file is copied over\n"
+             "the expected one (written under a temporary name and renamed,\n"
+             "its permissions kept); one line per file changed, a summary on\n"
+             "standard error"},
+    {.name = "--only",
+     .kind = ValueKind::Pattern,
+     .modes = Mode::Approve,
+     .repeatable = true,
+     .store = [](GivenOptions& o, const OptionValue& v) { o.approve.only.push_back(asText(v)); },
+     .section = HelpSection::Approving,
+     .valueName = "GLOB",
+     .help = "approve only the entries whose relative path matches GLOB ('*'\n"
+             "and '?' match any characters, '/' included; '[...]' a set;\n"
+             "'\\' makes the next character plain); may be given again"},
+    {.name = "--dry-run",
+     .modes = Mode::Approve,
+     .store = [](GivenOptions& o, const OptionValue&) { o.approve.dryRun = true; },
+     .section = HelpSection::Approving,
+     .help = "say what it would change, change nothing"},
+    {.name = "--approve-missing",
+     .modes = Mode::Approve,
+     .store = [](GivenOptions& o, const OptionValue&) { o.approve.approveMissing = true; },
+     .section = HelpSection::Approving,
+     .help = "also remove the expected file of every \"missing\" entry"},
 };
 
 constexpr ModeRow kModes[] = {
     {Mode::Batch, "--batch", " (--report writes the pictures)"},
     {Mode::Merge, "--merge", ": the shards have compared already"},
+    {Mode::Approve, "--approve", ": it takes the results of an earlier run"},
 };
 
 // The help's column of option names is this wide, after two spaces.

@@ -79,6 +79,7 @@ std::string wanted(const OptionRow& row)
     case ValueKind::Percentage: return "a percentage from 0 to 100 with at most two decimals";
     case ValueKind::Share: return "K/N, this machine's share K of N, 1 <= K <= N";
     case ValueKind::FileName: return "a file name";
+    case ValueKind::Pattern: return "a pattern";
     case ValueKind::None:
     case ValueKind::Choice: break;
     }
@@ -110,6 +111,7 @@ std::optional<OptionValue> parse(const OptionRow& row, const std::string& text)
             return OptionValue{*value};
         break;
     case ValueKind::FileName:
+    case ValueKind::Pattern:
         if (!text.empty())
             return OptionValue{text};
         break;
@@ -126,7 +128,7 @@ std::optional<OptionValue> ParseOptionValue(const OptionRow& row, const std::str
         return value;
     if (row.kind == ValueKind::Choice)
         refusal = std::string("unknown ") + row.choiceNoun + " '" + text + "' (" + choiceList(row) + ")";
-    else if (row.kind == ValueKind::FileName)
+    else if (row.kind == ValueKind::FileName || row.kind == ValueKind::Pattern)
         refusal = std::string("option ") + row.spokenName() + " needs " + wanted(row);
     else
         refusal = std::string("option ") + row.spokenName() + " needs " + wanted(row) + ", not '" + text + "'";
