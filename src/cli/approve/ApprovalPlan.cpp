@@ -176,12 +176,27 @@ private:
         std::string why = notDownTheTree(e.path);
         if (why.empty())
             why = leavesFolder(m_options.expected, e.path);
+        if (why.empty() && alreadyDone(a, e)) {
+            ++m_plan.alreadyApproved;
+            return;
+        }
         if (why.empty())
             why = fileCheck(a, e);
         if (!why.empty())
             return refuse("cannot approve " + e.path + ": " + why);
         a.permissions = a.action == Approval::Action::Update ? permissionsOf(a.target) : -1;
         m_plan.approvals.push_back(std::move(a));
+    }
+
+    // Whether an earlier --approve took the entry already: the expected
+    // file is the actual one the run compared, or is gone.
+    static bool alreadyDone(const Approval& a, const EntryResult& e)
+    {
+        std::string ignored;
+        if (a.action == Approval::Action::Remove)
+            return appearedSince(a.source).empty() && appearedSince(a.target).empty();
+        const std::optional<FileDigest> now = DigestFile(a.target, ignored);
+        return now && e.second.file && *now == *e.second.file && changedSince(a.source, e.second.file).empty();
     }
 
     // Each file the approval reads or replaces is the one the run compared,

@@ -33,6 +33,7 @@ struct ApprovalPlan {
     std::vector<std::string> refusals;     // each a line; any refuses them all
     int64_t missingKept = 0;               // selected "missing" entries left, without --approve-missing
     int64_t notSelected = 0;               // entries --approve would take that --only leaves out
+    int64_t alreadyApproved = 0;           // entries an earlier --approve took
     std::vector<std::string> unusedPatterns; // --only patterns that select no entry
 };
 

@@ -172,6 +172,8 @@ private:
             text += "; " + std::to_string(plan.missingKept) +
                     (plan.missingKept == 1 ? " missing entry kept (--approve-missing removes it)"
                                            : " missing entries kept (--approve-missing removes them)");
+        if (plan.alreadyApproved > 0)
+            text += "; " + std::to_string(plan.alreadyApproved) + " already approved";
         if (plan.notSelected > 0)
             text += "; " + std::to_string(plan.notSelected) +
                     (plan.notSelected == 1 ? " entry" : " entries") + " not selected by --only";

@@ -63,7 +63,7 @@ std::string figure(const std::string& folder, const Figure& f, const ThumbnailLa
     html += f.which;
     html += "</span>";
     if (flips)
-        html += "<button type=\"button\" class=\"flip\" title=\"Show the other image in this place\">flip</button>";
+        html += "<button type=\"button\" class=\"flip\" title=\"Show the other image in this place\" hidden>flip</button>";
     html += "</figcaption></figure>";
     return html;
 }

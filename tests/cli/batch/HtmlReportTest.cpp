@@ -58,7 +58,9 @@ TEST(HtmlReportTest, EmbedsItsFilesAndEscapesWhatComesFromOutside)
     EXPECT_EQ(count(page, nonce), 4u);
     EXPECT_EQ(count(page, "<script"), 1u);
     EXPECT_EQ(count(page, "<tbody>"), 1u);
-    EXPECT_NE(page.find("<td class=\"path\">{{rows}}&lt;script&gt;alert(1)&lt;/script&gt;\xEF\xBF\xBD.png</td>"),
+    // The path in its parts, each ending after a '/'.
+    EXPECT_NE(page.find("<td class=\"path\"><span>{{rows}}&lt;script&gt;alert(1)&lt;/</span><span>script&gt;\xEF\xBF\xBD.png"
+                        "</span></td>"),
               std::string::npos);
     EXPECT_NE(page.find("<div class=\"message\">{{style}} &amp; &quot;quoted&quot;</div>"), std::string::npos);
     EXPECT_NE(page.find("<p class=\"origin\">{{nonce}} against &lt;b&gt;</p>"), std::string::npos);

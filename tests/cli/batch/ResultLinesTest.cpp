@@ -39,7 +39,7 @@ TEST(ResultLinesTest, MergesShardsInPathOrder)
     ASSERT_EQ(merged.results.size(), 3u);
     EXPECT_EQ(merged.results[0].path, "a.png");
     EXPECT_EQ(merged.results[0].status, EntryStatus::Missing); // the first shard's
-    EXPECT_EQ(merged.results[0].firstPath, "e/a.png");
+    EXPECT_EQ(merged.results[0].first.path, "e/a.png");
     EXPECT_EQ(merged.results[1].path, "a/c.png");
     EXPECT_EQ(merged.results[1].message, "bad é");
     EXPECT_EQ(merged.results[1].pictures, "");

@@ -3,7 +3,7 @@
   var root = document.documentElement;
   var table = document.getElementById('entries');
   var body = table.tBodies[0];
-  var failures = document.getElementById('failures');
+  var failures = document.getElementById('only-failures');
   var shown = document.getElementById('shown');
   var rank = { error: 0, differ: 1, missing: 2, 'new': 3, matched: 4 };
   var sortKey = 'path', descending = false;
@@ -11,7 +11,7 @@
 
   // What only works with this script is shown only when it runs.
   document.querySelector('.controls').hidden = false;
-  Array.prototype.forEach.call(body.querySelectorAll('button.view'), function (b) { b.hidden = false; });
+  Array.prototype.forEach.call(body.querySelectorAll('button.view, button.flip'), function (b) { b.hidden = false; });
 
   function key(row) {
     var d = row.dataset;
@@ -226,15 +226,22 @@
     }
     state.x = Math.round(clampAxis(state.x, entry.width * state.scale, w));
     state.y = Math.round(clampAxis(state.y, entry.height * state.scale, h));
-    panes.forEach(function (p) { placePane(p, w); });
+    panes.forEach(function (p) { placePane(p, w, screenFraction(p.element)); });
     byId('v-zoom').textContent = (state.fit ? 'fit, ' : '') + Math.round(state.scale * 1000) / 10 + ' %';
   }
-  function placePane(p, width) {
-    var s = state.scale;
+  // How far a pane's inside lies from whole screen pixels; the pictures are
+  // moved back by it, so that each picture pixel covers whole screen pixels.
+  function screenFraction(element) {
+    var box = element.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
+    var fraction = function (at) { var device = at * ratio; return (device - Math.floor(device)) / ratio; };
+    return { x: fraction(box.left + element.clientLeft), y: fraction(box.top + element.clientTop) };
+  }
+  function placePane(p, width, fraction) {
+    var s = state.scale, x = state.x - fraction.x, y = state.y - fraction.y;
     p.layers.forEach(function (l, i) {
       var style = l.element.style;
-      style.left = state.x + 'px';
-      style.top = state.y + 'px';
+      style.left = x + 'px';
+      style.top = y + 'px';
       style.width = l.width * s + 'px';
       style.height = l.height * s + 'px';
       if (p.flip) l.element.hidden = (i === 1) !== state.flipped;
@@ -251,8 +258,8 @@
       var r = b.region, grow = 3;
       var bw = Math.max(r.width * s, 8), bh = Math.max(r.height * s, 8);
       var style = b.element.style;
-      style.left = state.x + (r.x + r.width / 2) * s - bw / 2 - grow + 'px';
-      style.top = state.y + (r.y + r.height / 2) * s - bh / 2 - grow + 'px';
+      style.left = x + (r.x + r.width / 2) * s - bw / 2 - grow + 'px';
+      style.top = y + (r.y + r.height / 2) * s - bh / 2 - grow + 'px';
       style.width = bw + 2 * grow + 'px';
       style.height = bh + 2 * grow + 'px';
     });
@@ -311,8 +318,8 @@
     event.preventDefault();
   }
   function divideAt(p, clientX) {
-    var box = p.element.getBoundingClientRect();
-    state.divider = Math.min(Math.max((clientX - box.left) / box.width, 0), 1);
+    var inside = clientX - p.element.getBoundingClientRect().left - p.element.clientLeft;
+    state.divider = Math.min(Math.max(inside / p.element.clientWidth, 0), 1);
     place();
   }
   stage.addEventListener('wheel', function (event) {
