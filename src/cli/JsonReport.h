@@ -15,7 +15,7 @@ struct ImageFacts {
     int32_t height = 0;
     // A folder comparison's record of the file, which --approve checks (its
     // lines hold it apart, under "files").
-    std::optional<FileDigest> file;
+    std::optional<FileDigest> file = {};
 };
 
 struct ComparisonFacts {

@@ -72,6 +72,42 @@ TEST(ResultLinesTest, LinesThatAreNotOursAreProblems)
     EXPECT_EQ(merged.problems, expected);
 }
 
+// What --approve and the viewer read back: the files' records, the sizes
+// of a lone picture, the largest regions of a pair; a record that is not
+// one of ours is no record.
+TEST(ResultLinesTest, RecordsSizesAndRegionsComeBack)
+{
+    EntryResult lone;
+    lone.path = "n/new.png";
+    lone.status = EntryStatus::New;
+    lone.pictures = "pairs/0123";
+    lone.second = {"act/n/new.png", 1024, 9000, FileDigest{52, std::string(64, 'a')}};
+    const std::string line = LoneResultLine(lone);
+    EXPECT_EQ(line, "{\"path\":\"n/new.png\",\"status\":\"new\",\"pictures\":\"pairs/0123\",\"files\":{\"second\":"
+                    "{\"bytes\":52,\"sha256\":\"" + std::string(64, 'a') + "\"}},\"second\":{\"path\":\"act/n/new.png\","
+                    "\"width\":1024,\"height\":9000}}");
+    TempDir dir;
+    const std::string pair =
+        "{\"path\":\"p.png\",\"status\":\"differ\",\"files\":{\"first\":{\"bytes\":7,\"sha256\":\"" + std::string(64, 'b') +
+        "\"},\"second\":{\"bytes\":8,\"sha256\":\"not hex\"}},\"first\":{\"path\":\"e/p.png\",\"width\":5,"
+        "\"height\":4},\"second\":{\"path\":\"a/p.png\",\"width\":6,\"height\":4},\"map\":{\"width\":5,\"height\":4},"
+        "\"regions\":{\"count\":3,\"largest\":[{\"x\":1,\"y\":2,\"width\":3,\"height\":1,\"pixels\":3},"
+        "{\"x\":0,\"y\":0,\"width\":1,\"height\":1,\"pixels\":1}]}}";
+    const MergedResults read = ReadShardResults({dir.write("r.jsonl", bytesOf(line + "\n" + pair + "\n"))});
+    ASSERT_EQ(read.results.size(), 2u);
+    const EntryResult& n = read.results[0];
+    EXPECT_EQ(n.second.path, "act/n/new.png");
+    EXPECT_EQ(n.second.width, 1024);
+    EXPECT_EQ(n.second.height, 9000);
+    EXPECT_EQ(n.second.file, (FileDigest{52, std::string(64, 'a')}));
+    EXPECT_FALSE(n.first.file);
+    const EntryResult& p = read.results[1];
+    EXPECT_EQ(p.first.file, (FileDigest{7, std::string(64, 'b')}));
+    EXPECT_FALSE(p.second.file);
+    EXPECT_EQ(p.second.width, 6);
+    EXPECT_EQ(p.regions, (std::vector<Region>{{1, 2, 3, 1, 3}, {0, 0, 1, 1, 1}}));
+}
+
 TEST(ResultLinesTest, PictureFoldersByThePathsHash)
 {
     EXPECT_EQ(PictureFolderName(""), "cbf29ce484222325");
