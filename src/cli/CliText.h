@@ -110,14 +110,16 @@ inline constexpr char kHelpFolders[] =
 inline constexpr char kHelpApproving[] =
     "\n"
     "With --report, the report's table leads to a full-size view of every entry that\n"
-    "has pictures (its View button, or a thumbnail with the script on): the two\n"
+    "has pictures (its View button, or a thumbnail, with the page's script on): the two\n"
     "pictures side by side (2-up), one over the other with a divider to drag (swipe),\n"
     "the second over the first at any opacity (blend), one then the other in the same\n"
     "place (flip), or the three-state map over a faded first picture with the largest\n"
     "regions boxed (difference); zoom to fit, 1:1 or powers of two up to 16x, pixels\n"
-    "square and never smoothed; pan by dragging or with the arrow keys; N and P for\n"
-    "the next and previous entry; Escape back to the table. It shows the command\n"
-    "below that approves the entry, with a button to copy it.\n"
+    "square and never smoothed; pan by dragging or with the arrow keys. Keys: 1 to 5\n"
+    "the modes, Space flip, + and - zoom, 0 1:1, F fit, N and P the next and previous\n"
+    "entry, Escape back to the table where it was. It shows the path, the status, both\n"
+    "sizes, the counts, the method and its thresholds, and the command below that\n"
+    "approves the entry, with a button to copy it.\n"
     "\n"
     "Approving:\n";
 

@@ -193,15 +193,18 @@ constexpr OptionRow kOptions[] = {
      .valueName = "DIR",
      .help = "also write a static HTML report into DIR/index.html: a\n"
              "summary; a table sortable by path, status, unmatched count\n"
-             "and rate, with a switch to the failures only; and for each\n"
+             "and rate, with a switch to the failures only; for each\n"
              "differing pair thumbnails of the first image (which flips to\n"
              "the second in place), the second, the three-state map and\n"
-             "the masked picture, each linking to its full-size file (the\n"
-             "masked one an SVG laying the grey over the first image). It\n"
-             "opens from the file system, with nothing from the network.\n"
-             "DIR is written under a temporary name and renamed; an\n"
-             "earlier report there is replaced, any other folder that is\n"
-             "not empty is left alone (exit 2)"},
+             "the masked picture, for a missing or new entry its one\n"
+             "picture, each linking to its full-size file (the masked one\n"
+             "an SVG laying the grey over the first image); and a viewer\n"
+             "of each entry full size (below). It opens from the file\n"
+             "system or over HTTP, with nothing from the network; without\n"
+             "script all but the viewer works. DIR is written under a\n"
+             "temporary name and renamed; an earlier report there is\n"
+             "replaced, any other folder that is not empty is left alone\n"
+             "(exit 2)"},
     {.name = "--merge",
      .effect = Effect::SelectMode,
      .selects = Mode::Merge,
