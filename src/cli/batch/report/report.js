@@ -264,24 +264,34 @@
       style.height = bh + 2 * grow + 'px';
     });
   }
-  // Zooms to `scale` keeping the picture point under (cx, cy) in place; the
-  // pane's centre by default.
+  // Zooms to `scale` keeping the picture point under (cx, cy) in place. By
+  // default the pane's centre stays; from the whole picture, the largest
+  // change comes to the centre, for that is what a person zooms in to see.
   function zoomTo(scale, cx, cy) {
-    var room = panes[0].element;
-    if (cx === undefined) { cx = room.clientWidth / 2; cy = room.clientHeight / 2; }
+    var room = panes[0].element, w = room.clientWidth, h = room.clientHeight;
+    var largest = entry.regions[0], fromFit = state.fit && cx === undefined && largest;
+    if (cx === undefined) { cx = w / 2; cy = h / 2; }
     var px = (cx - state.x) / state.scale, py = (cy - state.y) / state.scale;
+    if (fromFit) { px = largest.x + largest.width / 2; py = largest.y + largest.height / 2; }
     state.fit = false;
     state.scale = scale;
     state.x = cx - px * scale;
     state.y = cy - py * scale;
     place();
   }
+  // The next power of two in, or out; from a fit between two of them, one
+  // that makes a difference.
   function zoomStep(direction, cx, cy) {
-    var next = null;
-    levels.forEach(function (l) {
-      if (direction > 0 && next === null && l > state.scale * 1.0001) next = l;
-      if (direction < 0 && l < state.scale / 1.0001) next = l;
-    });
+    var pick = function (step) {
+      var next = null;
+      levels.forEach(function (l) {
+        if (direction > 0 && next === null && l > state.scale * step) next = l;
+        if (direction < 0 && l < state.scale / step) next = l;
+      });
+      return next;
+    };
+    var next = pick(1.4);
+    if (next === null) next = pick(1.0001);
     if (next !== null) zoomTo(next, cx, cy);
   }
   function fit() { state.fit = true; place(); }
