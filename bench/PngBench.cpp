@@ -1,13 +1,12 @@
-// PNG files in-process, on one core: decoding a one-megapixel picture on the
-// decoder's two paths, and writing the pictures the report makes of a pair.
-//   BM_Png_Decode/whole:1   the image data inflated in one go by libdeflate,
-//                           libspng decoding the rows from it
-//   BM_Png_Decode/whole:0   libspng's own streaming inflate (zlib)
+// PNG files in-process: decoding a one-megapixel picture, and writing the
+// pictures the report makes of a pair.
+//   BM_Png_Decode/ahead:1   rows decoded ahead on the decoder's own thread
+//   BM_Png_Decode/ahead:0   rows decoded on the reader's thread (one core)
 //   BM_Png_Encode/palette:* the map written with a four-colour palette, or a
 //                           picture in three bytes a pixel
-// Read the decode figures as a ratio to each other, on a screenshot-like
-// picture (content:0, mostly flat areas) and a photo-like one (content:1,
-// the benchmark pair's noisy first image).
+// Read the decode figures as MPix/s, on a screenshot-like picture
+// (content:0, mostly flat areas) and a photo-like one (content:1, the
+// benchmark pair's noisy first image).
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +75,7 @@ void BM_Png_Decode(benchmark::State& state)
 {
     const std::string& path = pngFile(static_cast<int>(state.range(1)));
     PictureOptions options;
-    options.png.wholeInflateBytes = state.range(0) != 0 ? PngOptions{}.wholeInflateBytes : 0;
+    options.png.decodeAhead = state.range(0) != 0;
     std::vector<uint8_t> block;
     for (auto _ : state) {
         auto source = OpenPicture(path, SystemFileOpener(), options);
@@ -95,7 +94,11 @@ void BM_Png_Decode(benchmark::State& state)
     }
     state.counters["MPix/s"] = benchmark::Counter(kSide * kSide / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Png_Decode)->ArgNames({"whole", "content"})->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png_Decode)
+    ->ArgNames({"ahead", "content"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->UseRealTime() // the decoding thread works beside the reader
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Png_Encode(benchmark::State& state)
 {

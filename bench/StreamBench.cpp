@@ -7,6 +7,10 @@
 //   BM_Stream_NeighbourhoodUnrelated        every centre pixel fails
 //   BM_Stream_MapAndMasked/sync:0|1         both pictures written as well,
 //                                           with and without the final sync
+//   BM_Stream_Analysis/method:0|2           the analysis of --json as well
+//                                           (exact, neighbourhood): read it
+//                                           against BM_Stream_Exact and
+//                                           BM_Stream_Neighbourhood
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,7 @@
 
 #include "BenchFiles.h"
 #include "PictureOutput.h"
+#include "analysis/PassAnalysis.h"
 #include "io/BmpRowSource.h"
 #include "stream/ComparePass.h"
 
@@ -156,6 +161,28 @@ BENCHMARK(BM_Stream_MapAndMasked)
     ->ArgsProduct({{1000}, {1000}, {0, 1}})
     ->ArgsProduct({{8000}, {8000}, {0, 1}})
     ->ArgNames({"w", "h", "sync"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Stream_Analysis(benchmark::State& state)
+{
+    const auto method = static_cast<CompareMethod>(state.range(2));
+    const CompareSettings settings{method, method == CompareMethod::Exact ? 0 : 10, 1};
+    runPass(
+        state, settings, BenchFile::Second,
+        [&] {
+            std::vector<std::unique_ptr<PassObserver>> observers;
+            observers.push_back(std::make_unique<PassAnalysis>(settings, 10));
+            return observers;
+        },
+        [&](std::vector<std::unique_ptr<PassObserver>>& observers) {
+            benchmark::DoNotOptimize(static_cast<PassAnalysis&>(*observers[0]).result());
+        });
+}
+BENCHMARK(BM_Stream_Analysis)
+    ->ArgsProduct({{1000}, {1000}, {0, 2}})
+    ->ArgsProduct({{8000}, {8000}, {0, 2}})
+    ->ArgNames({"w", "h", "method"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -84,7 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const int status = CompareCli(out, err).run(args);
     FuzzCheck(status == kExitAllMatched || status == kExitSomeUnmatched || status == kExitTrouble,
               "exit status outside 0, 1 and 2");
-    FuzzCheck(status == kExitTrouble || err.str().empty(), "a comparison that went well wrote to stderr");
+    // A comparison that went well says nothing on stderr, but that the two
+    // sizes differ (and then the pair differs).
+    const std::string said = err.str();
+    const bool sizesSaid = said.rfind("ortlan-compare: sizes differ: ", 0) == 0 &&
+                           std::count(said.begin(), said.end(), '\n') == 1;
+    FuzzCheck(status == kExitTrouble || said.empty() || (sizesSaid && status == kExitSomeUnmatched),
+              "a comparison that went well wrote to stderr");
     FuzzCheck(status != kExitTrouble || !err.str().empty(), "trouble without a message on stderr");
     const std::string report = out.str();
     if (status != kExitTrouble && !(control & 32))

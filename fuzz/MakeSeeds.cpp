@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets: one tiny BMP for every header
-// variant the tests use, good and bad, for the reader's target; and for the
+// variant the tests use, good and bad, for the reader's target; for the
 // targets that take two files (the command line's, and the streamed against
 // the document's), each of them paired with a good image behind the control
-// byte and the split those targets read.
+// byte and the split those targets read; and shards of a run for the merge's.
 //   ortlan_fuzz_seeds OUTDIR   (writes OUTDIR/<target>/...)
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "BmpBuilder.h"
 #include "PngBuilder.h"
+#include "batch/ShardRecord.h"
 
 namespace {
 
@@ -31,6 +32,44 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes)
     if (!file)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return static_cast<bool>(file);
+}
+
+// The merge's target: the shards of a run of three entries in two shards,
+// as bare lines and as report folders, whole and with a shard missing or
+// given twice; the control byte first, the shards apart by zero bytes.
+bool writeMergeSeeds(const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> paths = {"a.png", "b/c.png", "d.png"};
+    const auto record = [&](int k) { return ShardRecordLine(Shard{k, 2, true}, ComparisonOptions{}, "", paths, 1) + "\n"; };
+    const std::string one =
+        record(1) +
+        "{\"path\":\"a.png\",\"status\":\"differ\",\"pictures\":\"pairs/0123456789abcdef\",\"schemaVersion\":2,"
+        "\"map\":{\"width\":2,\"height\":1},\"total\":2,\"matched\":1,\"unmatched\":1,\"matchRate\":50.00,"
+        "\"method\":\"exact\",\"sizesDiffer\":false}\n"
+        "{\"path\":\"d.png\",\"status\":\"new\",\"second\":{\"path\":\"actual/d.png\"}}\n";
+    const std::string two = record(2) + "{\"path\":\"b/c.png\",\"status\":\"error\",\"message\":\"x.png: neither a "
+                                        "PNG nor a BMP file: BMP File Header\u7570\u5e38 3\"}\n";
+    const struct {
+        const char* name;
+        uint8_t control;
+        std::vector<std::string> shards;
+    } seeds[] = {
+        {"merge-lines", 1, {one, two}},         {"merge-folders", 2 | 4 | 8, {two, one}},
+        {"merge-mixed", 3 | 8, {one, two}},     {"merge-missing", 0, {one}},
+        {"merge-twice", 1 | 4, {one, one, two}}, {"merge-no-record", 0, {"{\"path\":\"a.png\",\"status\":\"new\"}\n"}},
+    };
+    for (const auto& seed : seeds) {
+        std::vector<uint8_t> bytes = {seed.control};
+        for (std::size_t i = 0; i < seed.shards.size(); ++i) {
+            if (i != 0)
+                bytes.push_back(0);
+            bytes.insert(bytes.end(), seed.shards[i].begin(), seed.shards[i].end());
+        }
+        if (!write(dir + "/" + seed.name + ".seed", bytes))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -89,6 +128,9 @@ int main(int argc, char** argv)
         {"png-text-between", PngBytes(6, 6, rgba(6, 6), PngBuild().withIdatBytes(9).withText(PngBuild::Text::BetweenImageData))},
         {"png-16bit", PngBytes(2, 2, rgba(2, 2), PngBuild().withBitDepth(16))},
         {"png-bad-crc", PngBytes(3, 3, rgba(3, 3), PngBuild().withBadCrc("IDAT"))},
+        {"png-bad-crc-last", PngBytes(6, 6, rgba(6, 6), PngBuild().withIdatBytes(9).withBadCrc("IDAT", true))},
+        {"png-bad-adler", PngBytes(5, 3, rgba(5, 3), PngBuild().withBadAdler())},
+        {"png-filters", PngBytes(9, 10, rgba(9, 10), PngBuild().withColour(PngColour::RgbAlpha).withFilter(4))},
         {"png-cut-short", cut(pngPlain, pngPlain.size() - 20)},
         {"png-huge", PngBytes(2, 2, rgba(2, 2), PngBuild().withWidthField(1u << 30).withHeightField(1u << 30))},
         {"png-garbage", pngGarbage},
@@ -111,6 +153,9 @@ int main(int argc, char** argv)
             return 1;
     }
 
+    if (!writeMergeSeeds(out + "/ortlan_fuzz_merge_input"))
+        return 1;
+
     const std::string readerDir = out + "/ortlan_fuzz_load_bmp";
     const std::string pairDirs[] = {out + "/ortlan_fuzz_compare_cli", out + "/ortlan_fuzz_stream_vs_document"};
     std::filesystem::create_directories(readerDir);
@@ -128,6 +173,26 @@ int main(int argc, char** argv)
             return 1;
         for (const std::string& dir : pairDirs)
             if (!write(dir + "/" + name + ".pair", pair))
+                return 1;
+    }
+    // Pairs of files that both end early, so that some rows are supplied by
+    // neither: bottom-up against top-down (rows between the two cuts), and
+    // headers against a few bytes.
+    const std::vector<uint8_t> tall = BmpBytes(5, 9, g(5, 9));
+    const std::vector<uint8_t> tallTopDown = BmpBytes(5, 9, g(5, 9), BmpOptions().withTopDown());
+    const std::pair<std::vector<uint8_t>, std::vector<uint8_t>> cutPairs[] = {
+        {cut(tall, 54 + 16 * 2 + 3), cut(tallTopDown, 54 + 16 * 3)},
+        {cut(tall, 54), cut(tallTopDown, 54 + 5)},
+        {cut(tallTopDown, 54 + 16 * 4), cut(tallTopDown, 54 + 16 * 6 + 1)},
+    };
+    for (std::size_t i = 0; i < std::size(cutPairs); ++i) {
+        const auto& [first, second] = cutPairs[i];
+        std::vector<uint8_t> pair = {static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(first.size() >> 8),
+                                     static_cast<uint8_t>(first.size())};
+        pair.insert(pair.end(), first.begin(), first.end());
+        pair.insert(pair.end(), second.begin(), second.end());
+        for (const std::string& dir : pairDirs)
+            if (!write(dir + "/both-cut-short-" + std::to_string(i) + ".pair", pair))
                 return 1;
     }
     return 0;

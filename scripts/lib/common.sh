@@ -7,12 +7,13 @@ say() { printf '\n==> %s\n' "$*"; }
 
 # Packages every build needs: compiler, CMake, Ninja, Qt 6 Widgets, the test
 # and benchmark libraries, a Japanese font and Qt's own Japanese translation;
-# Xlib's headers for the status bar's lock-key indicators; libspng and
-# libdeflate for the command line's PNG files, zlib for the tests' PNG builder;
+# Xlib's headers for the status bar's lock-key indicators; ISA-L for reading
+# PNG files (inflate and checksums), libspng and libdeflate for writing them
+# (libspng also the tests' reference decoder), zlib for the tests' PNG builder;
 # nlohmann-json for reading the shards' JSON Lines (--merge).
 ORTLAN_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n
                        libgtest-dev libbenchmark-dev fonts-vlgothic libx11-dev
-                       libspng-dev libdeflate-dev zlib1g-dev nlohmann-json3-dev)
+                       libisal-dev libspng-dev libdeflate-dev zlib1g-dev nlohmann-json3-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

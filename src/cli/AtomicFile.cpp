@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TemporaryPaths.h"
+
 namespace {
 
 // Retries `write` (a write or pwrite of what is left) until all of `count`
@@ -30,18 +32,26 @@ int writeAll(const void* bytes, int64_t count, Write write)
 AtomicFile::AtomicFile(std::string destination)
     : m_destination(std::move(destination)), m_path(FolderOf(m_destination) + "/." + NameOf(m_destination) + ".XXXXXX")
 {
+    TemporaryPaths& temporaries = TemporaryPaths::Process();
+    const auto held = temporaries.hold();
     m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
     if (m_fd < 0)
         failWith("create a file in the folder of", errno);
     m_exists = m_fd >= 0;
+    if (m_exists)
+        temporaries.add(m_path, TemporaryPaths::Kind::File);
 }
 
 AtomicFile::~AtomicFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_exists)
+    if (m_exists) {
+        TemporaryPaths& temporaries = TemporaryPaths::Process();
+        const auto held = temporaries.hold();
         ::unlink(m_path.c_str());
+        temporaries.forget(m_path);
+    }
 }
 
 std::string AtomicFile::error() const
@@ -112,12 +122,18 @@ std::string AtomicFile::commit(bool sync)
         ::close(fd);
         return error();
     }
-    if (::close(fd) != 0)
+    if (::close(fd) != 0) {
         failWith("write", errno);
-    else if (::rename(m_path.c_str(), m_destination.c_str()) != 0)
-        failWith("replace", errno);
-    else
-        m_exists = false;
+    } else {
+        TemporaryPaths& temporaries = TemporaryPaths::Process();
+        const auto held = temporaries.hold();
+        if (::rename(m_path.c_str(), m_destination.c_str()) != 0) {
+            failWith("replace", errno);
+        } else {
+            m_exists = false;
+            temporaries.forget(m_path);
+        }
+    }
     if (!m_exists && sync)
         SyncFolder(FolderOf(m_destination));
     return error();

@@ -40,18 +40,22 @@ std::vector<uint8_t> headerBytes(int32_t width, int32_t height, int64_t imageByt
 
 } // namespace
 
+std::string BmpFileWriter::Refusal(const std::string& path, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return CannotWriteText(path, "the picture has no pixels");
+    if (kHeaderBytes + (int64_t{width} * 3 + 3) / 4 * 4 * height > std::numeric_limits<uint32_t>::max())
+        return CannotWriteText(path, "the picture is too large for a BMP file");
+    return {};
+}
+
 BmpFileWriter::BmpFileWriter(std::string path, int32_t width, int32_t height)
     : m_path(std::move(path)), m_height(height), m_lineBytes((int64_t{width} * 3 + 3) / 4 * 4)
 {
-    if (width <= 0 || height <= 0) {
-        m_refusal = CannotWriteText(m_path, "the picture has no pixels");
+    m_refusal = Refusal(m_path, width, height);
+    if (!m_refusal.empty())
         return;
-    }
     const int64_t imageBytes = m_lineBytes * height;
-    if (kHeaderBytes + imageBytes > std::numeric_limits<uint32_t>::max()) {
-        m_refusal = CannotWriteText(m_path, "the picture is too large for a BMP file");
-        return;
-    }
     m_file = std::make_unique<AtomicFile>(m_path);
     // The file gets its whole size at once: rows may then be written in any
     // order, and the fill bytes at their ends read as zero.

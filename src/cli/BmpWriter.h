@@ -18,6 +18,9 @@ class BmpFileWriter {
 public:
     // Starts a width x height picture for `path`. A failure is kept in error().
     BmpFileWriter(std::string path, int32_t width, int32_t height);
+    // Why a width x height picture cannot be a BMP file (no pixels, or more
+    // bytes than the file header's 32-bit size holds), or an empty string.
+    static std::string Refusal(const std::string& path, int32_t width, int32_t height);
     ~BmpFileWriter();
     BmpFileWriter(const BmpFileWriter&) = delete;
     BmpFileWriter& operator=(const BmpFileWriter&) = delete;

@@ -84,6 +84,9 @@ int CompareCli::compare(const SingleOptions& options)
         return kExitTrouble;
     }
     showResult(options, outcome);
+    if (outcome.sizesDiffer() && !options.comparison.allowSizeChange)
+        message(SizesDifferText(outcome.first.width, outcome.first.height, outcome.second.width,
+                                outcome.second.height));
     bool written = true;
     for (const auto& picture : pictures) {
         if (const std::string error = picture->finish(); !error.empty()) {
@@ -93,7 +96,7 @@ int CompareCli::compare(const SingleOptions& options)
     }
     if (!written)
         return kExitTrouble;
-    return PairPasses(options.comparison, outcome.result) ? kExitAllMatched : kExitSomeUnmatched;
+    return PairPasses(options.comparison, outcome) ? kExitAllMatched : kExitSomeUnmatched;
 }
 
 void CompareCli::showResult(const SingleOptions& options, const PairOutcome& outcome)
@@ -103,7 +106,7 @@ void CompareCli::showResult(const SingleOptions& options, const PairOutcome& out
         return;
     const PassResult& result = outcome.result;
     if (!outputs.json) {
-        m_out << withNewlines(options.comparison.ignorePath
+        m_out << withNewlines(options.comparison.ignoresPixels()
                                   ? BuildResultReportIgnoring(result.mapWidth, result.mapHeight, result.matched,
                                                               result.ignored)
                                   : BuildResultReport(result.mapWidth, result.mapHeight, result.matched));

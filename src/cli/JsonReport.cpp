@@ -42,6 +42,7 @@ std::string analysisFields(const ComparisonFacts& facts)
     const bool neighbourhood = facts.method == CompareMethod::Neighbourhood;
     json += ",\"matchedAtPlace\":" + (neighbourhood ? std::to_string(a.matchedAtPlace) : "null");
     json += ",\"matchedViaNeighbour\":" + (neighbourhood ? std::to_string(facts.matched - a.matchedAtPlace) : "null");
+    json += std::string(",\"sizesDiffer\":") + (SizesDiffer(facts.first, facts.second) ? "true" : "false");
     return json;
 }
 

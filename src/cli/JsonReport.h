@@ -18,6 +18,12 @@ struct ImageFacts {
     std::optional<FileDigest> file = {};
 };
 
+// Whether two images differ in width or height (schema 2's sizesDiffer).
+inline bool SizesDiffer(const ImageFacts& a, const ImageFacts& b)
+{
+    return a.width != b.width || a.height != b.height;
+}
+
 struct ComparisonFacts {
     ImageFacts first;
     ImageFacts second;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "io/BmpRowSource.h"
+#include "io/RegionMask.h"
 #include "report/ResultReport.h"
 #include "io/PictureSource.h"
 
@@ -73,7 +74,7 @@ public:
             observers.push_back(analysis.get());
         }
         RowSource& second = m_second ? *m_second : *m_first;
-        const auto result = RunComparePass(*m_first, second, pass, observers, m_mask ? &*m_mask : nullptr);
+        const auto result = RunComparePass(*m_first, second, pass, observers, mask());
         if (!result) {
             m_outcome.failure = explain(result.error(), second);
             return std::move(m_outcome);
@@ -104,7 +105,42 @@ private:
         m_outcome.first.height = m_first->height();
         m_outcome.second.width = second.width();
         m_outcome.second.height = second.height();
-        return !m_options.ignorePath || openMask(*m_options.ignorePath);
+        if (m_options.ignorePath && !openMask(*m_options.ignorePath))
+            return false;
+        return m_options.ignoreRegions.empty() || placeRegions();
+    }
+
+    int32_t areaWidth() const { return std::min(m_outcome.first.width, m_outcome.second.width); }
+    int32_t areaHeight() const { return std::min(m_outcome.first.height, m_outcome.second.height); }
+
+    // The ignore regions over the mask file, if any, once each is known to
+    // lie inside the compared area.
+    bool placeRegions()
+    {
+        std::vector<RegionMask::Rectangle> rectangles;
+        for (const IgnoreRegion& r : m_options.ignoreRegions) {
+            if (int64_t{r.x} + r.width > areaWidth() || int64_t{r.y} + r.height > areaHeight()) {
+                PairFailure f;
+                f.kind = PairFailure::Kind::RegionOutside;
+                f.region = r;
+                f.areaWidth = areaWidth();
+                f.areaHeight = areaHeight();
+                m_outcome.failure = f;
+                return false;
+            }
+            rectangles.push_back(RegionMask::Rectangle{r.x, r.y, r.width, r.height});
+        }
+        m_regions.emplace(m_mask ? &*m_mask : nullptr, areaWidth(), areaHeight(), std::move(rectangles));
+        return true;
+    }
+
+    // What leaves pixels out: the regions (over the mask file), the mask
+    // file, or nothing.
+    RowSource* mask()
+    {
+        if (m_regions)
+            return &*m_regions;
+        return m_mask ? &*m_mask : nullptr;
     }
 
     // The file opened, or null with `failure` saying why.
@@ -113,27 +149,15 @@ private:
         auto source = OpenPicture(path, SystemFileOpener());
         if (source)
             return std::move(*source);
-        failure = FailureOfRead(path, source.error());
+        failure = FailureOfPicture(path, source.error());
         return nullptr;
     }
 
-    // The ignore mask: read by the BMP reader, with its messages, and refused
-    // when the file ends before its last pixel row (the missing rows would
-    // read as black and quietly leave their pixels out).
     bool openMask(const std::string& path)
     {
-        auto mask = BmpRowSource::Open(path, SystemFileOpener());
+        auto mask = OpenIgnoreMask(path);
         if (!mask) {
-            m_outcome.failure = FailureOfRead(path, mask.error());
-            return false;
-        }
-        if (mask->fileLength() < mask->pixelsEnd()) {
-            PairFailure f;
-            f.kind = PairFailure::Kind::MaskCutShort;
-            f.path = path;
-            f.pixelsEnd = mask->pixelsEnd();
-            f.fileLength = mask->fileLength();
-            m_outcome.failure = f;
+            m_outcome.failure = mask.error();
             return false;
         }
         m_mask = std::move(*mask);
@@ -142,16 +166,18 @@ private:
 
     PairFailure explain(const PassFailure& failure, const RowSource& second) const
     {
+        // Only a mask file can fail to be read or be too small; the regions
+        // alone are made to the area's size.
         const std::string& path = failure.image == 1   ? m_outcome.first.path
                                   : failure.image == 2 ? m_outcome.second.path
-                                                       : *m_options.ignorePath;
+                                                       : m_options.ignorePath.value_or("--ignore-region");
         const RowSource* image = failure.image == 1 ? m_first.get() : failure.image == 2 ? &second : nullptr;
         PairFailure f = FailureOfPass(path, failure, image);
         if (f.kind == PairFailure::Kind::MaskTooSmall) {
             f.width = m_mask->width();
             f.height = m_mask->height();
-            f.areaWidth = std::min(m_outcome.first.width, m_outcome.second.width);
-            f.areaHeight = std::min(m_outcome.first.height, m_outcome.second.height);
+            f.areaWidth = areaWidth();
+            f.areaHeight = areaHeight();
         }
         return f;
     }
@@ -161,9 +187,26 @@ private:
     std::unique_ptr<RowSource> m_first;
     std::unique_ptr<RowSource> m_second; // null when the two files have the same bytes
     std::optional<BmpRowSource> m_mask;
+    std::optional<RegionMask> m_regions; // over m_mask when there is one
 };
 
 } // namespace
+
+Expected<BmpRowSource, PairFailure> OpenIgnoreMask(const std::string& path)
+{
+    auto mask = BmpRowSource::Open(path, SystemFileOpener());
+    if (!mask)
+        return Fail(FailureOfRead(path, mask.error()));
+    if (mask->fileLength() < mask->pixelsEnd()) {
+        PairFailure f;
+        f.kind = PairFailure::Kind::MaskCutShort;
+        f.path = path;
+        f.pixelsEnd = mask->pixelsEnd();
+        f.fileLength = mask->fileLength();
+        return Fail(f);
+    }
+    return std::move(*mask);
+}
 
 PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run)
@@ -171,8 +214,11 @@ PairOutcome ComparePair(const ComparisonOptions& options, const std::string& fir
     return Pair(options, first, second).run(run);
 }
 
-bool PairPasses(const ComparisonOptions& options, const PassResult& result)
+bool PairPasses(const ComparisonOptions& options, const PairOutcome& outcome)
 {
+    if (outcome.sizesDiffer() && !options.allowSizeChange)
+        return false;
+    const PassResult& result = outcome.result;
     const int64_t unmatched = result.total() - result.matched;
     if (!options.maxUnmatched && !options.minRateHundredths)
         return unmatched == 0;
@@ -180,6 +226,12 @@ bool PairPasses(const ComparisonOptions& options, const PassResult& result)
     if (options.minRateHundredths)
         within = within && MatchRateHundredths(result.matched, result.total()) >= *options.minRateHundredths;
     return within;
+}
+
+std::string SizesDifferText(int32_t firstWidth, int32_t firstHeight, int32_t secondWidth, int32_t secondHeight)
+{
+    return "sizes differ: " + std::to_string(firstWidth) + "x" + std::to_string(firstHeight) + " against " +
+           std::to_string(secondWidth) + "x" + std::to_string(secondHeight);
 }
 
 ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome)

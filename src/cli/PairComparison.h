@@ -15,6 +15,8 @@
 #include "PairFailure.h"
 #include "options/Options.h"
 #include "analysis/PassAnalysis.h"
+#include "base/Expected.h"
+#include "io/BmpRowSource.h"
 #include "stream/ComparePass.h"
 
 struct PairOutcome {
@@ -29,6 +31,7 @@ struct PairOutcome {
 
     bool compared() const { return !failure; }
     int64_t unmatched() const { return result.total() - result.matched; }
+    bool sizesDiffer() const { return SizesDiffer(first, second); }
 };
 
 struct PairRun {
@@ -41,14 +44,24 @@ struct PairRun {
     std::function<std::vector<PassObserver*>(const PairOutcome&)> observersFor;
 };
 
+// The ignore mask: read by the BMP reader, with its messages, and refused
+// when the file ends before its last pixel row (the missing rows would read
+// as black and quietly leave their pixels out).
+Expected<BmpRowSource, PairFailure> OpenIgnoreMask(const std::string& path);
+
 // Compares `first` with `second` with `options` (method, thresholds, ignore
 // mask, regions).
 PairOutcome ComparePair(const ComparisonOptions& options, const std::string& first, const std::string& second,
                         const PairRun& run);
 
-// Whether a compared pair passes: every compared pixel matched, or, with
-// --max-unmatched or --min-rate, the result is within every limit given.
-bool PairPasses(const ComparisonOptions& options, const PassResult& result);
+// Whether a compared pair passes: its two images have the same size (or
+// --allow-size-change) and every compared pixel matched, or, with
+// --max-unmatched or --min-rate, the result is within every limit given. A
+// layout change is a failure that no count of pixels can excuse.
+bool PairPasses(const ComparisonOptions& options, const PairOutcome& outcome);
+
+// "sizes differ: 1024x768 against 1024x800"
+std::string SizesDifferText(int32_t firstWidth, int32_t firstHeight, int32_t secondWidth, int32_t secondHeight);
 
 // The JSON facts of a compared pair.
 ComparisonFacts FactsOf(const ComparisonOptions& options, const PairOutcome& outcome);

@@ -5,6 +5,11 @@ PictureOutput::PictureOutput(std::string path, Kind kind, MapStyle style)
 {
 }
 
+std::string PictureOutput::refusal(int32_t mapWidth, int32_t mapHeight, int32_t /*bytesPerPixel*/) const
+{
+    return m_png ? std::string() : BmpFileWriter::Refusal(m_path, mapWidth, mapHeight);
+}
+
 void PictureOutput::onStart(int32_t mapWidth, int32_t mapHeight, int workers)
 {
     m_width = mapWidth;

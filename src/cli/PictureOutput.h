@@ -22,6 +22,8 @@ public:
 
     PictureOutput(std::string path, Kind kind, MapStyle style = MapStyle::Plain);
 
+    // A BMP file holds at most 4 GiB; a PNG holds any size the pass compares.
+    std::string refusal(int32_t mapWidth, int32_t mapHeight, int32_t bytesPerPixel) const override;
     void onStart(int32_t mapWidth, int32_t mapHeight, int workers) override;
     void onBlock(const RowBlock& block, int worker) override;
     bool inOrder() const override { return m_png; }

@@ -107,7 +107,7 @@ std::string Sha256::hex()
 std::string Sha256Hex(std::string_view text)
 {
     Sha256 sha;
-    sha.add(text.data(), text.size());
+    sha.add(text);
     return sha.hex();
 }
 
@@ -144,4 +144,11 @@ std::optional<FileDigest> DigestFile(const std::string& path, std::string& error
     ::close(fd);
     digest.sha256 = sha.hex();
     return digest;
+}
+
+std::string FileSha256(const std::string& path)
+{
+    std::string ignored;
+    const std::optional<FileDigest> digest = DigestFile(path, ignored);
+    return digest ? digest->sha256 : std::string();
 }

@@ -1,9 +1,12 @@
 #pragma once
-// SHA-256 (FIPS 180-4), for the digests a folder comparison records of the
-// files that approving may copy or remove, so that --approve can tell that
-// a file is still the one the run compared.
+// SHA-256 (FIPS 180-4), for the digests a run records: of the files that
+// approving may copy or remove, so that --approve can tell that a file is
+// still the one the run compared, and of what a shard compared (the sorted
+// list of entries, the ignore mask's bytes), so that a merge can tell the
+// shards of one run from those of another.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@ public:
     Sha256();
 
     void add(const void* bytes, std::size_t count);
+    void add(std::string_view text) { add(text.data(), text.size()); }
     // The digest as 64 lower-case hexadecimal digits; adds nothing after it.
     std::string hex();
 
@@ -39,3 +43,6 @@ struct FileDigest {
 // The digest of the regular file at `path` (a symbolic link followed), or
 // nothing when it cannot be read; `error` then says why.
 std::optional<FileDigest> DigestFile(const std::string& path, std::string& error);
+
+// The digest of a file's bytes, or empty when it cannot be read.
+std::string FileSha256(const std::string& path);

@@ -15,3 +15,7 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
 // carriage return as numeric references, every other control character
 // (which XML 1.0 cannot carry) and every byte that is not UTF-8 as U+FFFD.
 std::string MarkupText(const std::string& text);
+
+// `text` as JSON shows it once read back: each byte that is not UTF-8 as
+// U+FFFD, everything else as it is.
+std::string ValidUtf8(const std::string& text);

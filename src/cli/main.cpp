@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CompareCli.h"
+#include "TemporaryPaths.h"
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     // what the largest comparison needs.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    RemoveTemporariesOnInterruption();
     return CompareCli(std::cout, std::cerr).run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -246,6 +246,60 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"Missing", 2, "", "MASK: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AnalysisCliTest, IgnoreRegionsLeaveTheirRectanglesOutAloneOrWithTheMask)
+{
+    // 4 x 3, unmatched at (1, 0) and (3, 2); the mask is black at (3, 2).
+    const std::vector<Bgr> first = GradientPixels(4, 3);
+    const std::string a = bmp("a.bmp", 4, 3, first);
+    const std::string b = bmp("b.bmp", 4, 3, Changed(first, 4, {{1, 0}, {3, 2}}, 90));
+    std::vector<Bgr> maskPixels(12, kWhite);
+    maskPixels[11] = kBlack;
+    const std::string mask = bmp("mask.bmp", 4, 3, maskPixels);
+    const struct {
+        std::vector<std::string> options;
+        int status;
+        std::string tail; // the report from its third line, or the error
+    } cases[] = {
+        {{"--ignore-region", "1,0,1,1"}, 1,
+         "総ピクセル数　　 = 11\n一致ピクセル数　 = 10\n不一致ピクセル数 = 1\n一致率 =  90.90％\n除外ピクセル数　 = 1\n"},
+        {{"--ignore-region", "0,0,2,2", "--ignore-region", "3,2,1,1"}, 0,
+         "総ピクセル数　　 = 7\n一致ピクセル数　 = 7\n不一致ピクセル数 = 0\n一致率 = 100.00％\n除外ピクセル数　 = 5\n"},
+        // Overlapping rectangles and the mask leave each pixel out once.
+        {{"--ignore", mask, "--ignore-region", "0,0,2,1", "--ignore-region", "1,0,1,3", "--ignore-region", "3,2,1,1"}, 0,
+         "総ピクセル数　　 = 7\n一致ピクセル数　 = 7\n不一致ピクセル数 = 0\n一致率 = 100.00％\n除外ピクセル数　 = 5\n"},
+        {{"--ignore-region", "0,0,4,3"}, 0,
+         "総ピクセル数　　 = 0\n一致ピクセル数　 = 0\n不一致ピクセル数 = 0\n一致率 =   0.00％\n除外ピクセル数　 = 12\n"},
+        {{"--ignore-region", "3,0,2,1"}, 2,
+         "ortlan-compare: cannot compare: the ignore region 3,0,2,1 does not lie inside the compared area 4 x 3\n"},
+        {{"--ignore-region", "0,3,1,1"}, 2,
+         "ortlan-compare: cannot compare: the ignore region 0,3,1,1 does not lie inside the compared area 4 x 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--map", path("map.bmp"), a, b});
+        std::filesystem::remove(path("map.bmp"));
+        const ProcessResult r = RunCompare(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, c.tail);
+            EXPECT_FALSE(std::filesystem::exists(path("map.bmp"))) << "no picture is written";
+            continue;
+        }
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.substr(r.out.find("総ピクセル数")), c.tail);
+    }
+}
+
+TEST_F(AnalysisCliTest, IgnoreRegionsLieInTheSharedAreaOfPicturesOfOtherSizes)
+{
+    const std::string a = bmp("a.bmp", 4, 3, GradientPixels(4, 3));
+    const std::string b = bmp("b.bmp", 3, 5, GradientPixels(3, 5));
+    EXPECT_EQ(RunCompare({"--ignore-region", "2,2,1,1", "--allow-size-change", "-s", a, b}).err, "");
+    EXPECT_EQ(RunCompare({"--ignore-region", "3,0,1,1", "--allow-size-change", "-s", a, b}).err,
+              "ortlan-compare: cannot compare: the ignore region 3,0,1,1 does not lie inside the compared area 3 x 3\n");
+}
+
 TEST_F(AnalysisCliTest, IgnoredPixelsAreInNoRegionAndNoCurveEntry)
 {
     const std::vector<Bgr> first = GradientPixels(4, 3);
@@ -282,6 +336,8 @@ TEST_F(AnalysisCliTest, ThreeStateMapAndIgnoredPixelsInThePictures)
         {{"--map-style", "three-state"}, {kWhite, kOrange, kBlack}, {first[0], first[1], kGrey}},
         {{"--map-style", "plain", "--ignore", mask}, {kWhite, kWhite, kBlue}, first},
         {{"--map-style", "three-state", "--ignore", mask}, {kWhite, kOrange, kBlue}, first},
+        {{"--map-style", "three-state", "--ignore-region", "2,0,1,1"}, {kWhite, kOrange, kBlue}, first},
+        {{"--map-style", "plain", "--ignore-region", "0,0,1,1"}, {kBlue, kWhite, kBlack}, {first[0], first[1], kGrey}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-s", "--method", "tolerant", "--luminance", "5", "--map", path("map.bmp"),

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,6 +121,54 @@ TEST_F(ApproveCliTest, SaysWhatItDidAndWhatItLeft)
     EXPECT_EQ(r.out, "added new/n.png\nupdated sub/b.png\n");
     EXPECT_EQ(r.err, "ortlan-compare: approved 2 entries: 1 updated, 1 added, 0 removed; 1 missing entry kept "
                      "(--approve-missing removes it); 1 already approved\n");
+}
+
+// Each shard of a run approves its own share, from its report folder or
+// from its lines (which begin with the shard's record); after both, the
+// whole run matches.
+TEST_F(ApproveCliTest, EachShardApprovesItsShare)
+{
+    differingPair("a.png");
+    differingPair("sub/b.png", true, 1);
+    inActual("new/n.png", Picture(true, 2));
+    ProcessOptions toFile;
+    toFile.stdoutPath = path("shard-2.jsonl");
+    ASSERT_EQ(RunCompare(batchArgs({"--shard", "1/2", "--report", path("shard-1")})).status, 1);
+    ASSERT_EQ(RunCompare(batchArgs({"--shard", "2/2"}), toFile).status, 1);
+    ASSERT_NE(ReadText(path("shard-2.jsonl")).find("{\"record\":\"shard\""), std::string::npos);
+    std::string approved;
+    for (const std::string& results : {path("shard-1"), path("shard-2.jsonl")}) {
+        const ProcessResult r = approve({}, results);
+        EXPECT_EQ(r.status, 0) << r.err;
+        approved += r.out;
+    }
+    std::vector<std::string> lines = Lines(approved);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"added new/n.png", "updated a.png", "updated sub/b.png"}));
+    EXPECT_EQ(nextRun(), (std::vector<std::string>{"a.png matched", "new/n.png matched", "sub/b.png matched"}));
+}
+
+// A picture whose size changed differs whatever the area both share holds;
+// approving takes the new size like any other change.
+TEST_F(ApproveCliTest, ASizeChangeIsApprovedLikeAnyDiffer)
+{
+    inExpected("page.png", PngBytes(7, 5, RgbaGradient(7, 5)));
+    inActual("page.png", PngBytes(7, 9, RgbaGradient(7, 9)));
+    ProcessOptions toFile;
+    toFile.stdoutPath = path("run.jsonl");
+    ASSERT_EQ(RunCompare(batchArgs({"--report", path("report")}), toFile).status, 1);
+    ASSERT_NE(ReadText(path("run.jsonl")).find("\"sizesDiffer\":true"), std::string::npos);
+    for (const std::string& results : {path("run.jsonl"), path("report")}) {
+        SCOPED_TRACE(results);
+        const ProcessResult r = approve({"--dry-run"}, results);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "would update page.png\n");
+    }
+    const ProcessResult r = approve({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "updated page.png\n");
+    EXPECT_EQ(ReadText(expected + "/page.png"), ReadText(actual + "/page.png"));
+    EXPECT_EQ(nextRun(), std::vector<std::string>{"page.png matched"});
 }
 
 TEST_F(ApproveCliTest, ADryRunSaysWhatItWouldDoAndChangesNothing)

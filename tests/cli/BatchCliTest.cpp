@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "BatchFixture.h"
 
@@ -199,8 +200,17 @@ TEST_F(BatchCliTest, TheShardsTogetherAreTheWholeRun)
         for (int k = 1; k <= n; ++k) {
             const ProcessResult shard = RunCompare(batchArgs({"--shard", std::to_string(k) + std::string("/") + std::to_string(n)}));
             EXPECT_TRUE(shard.status == 0 || shard.status == 1) << shard.err;
-            const std::vector<std::string> lines = Lines(shard.out);
+            std::vector<std::string> lines = Lines(shard.out);
+            // The shard's record first (for --merge), then its entries.
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0].rfind("{\"record\":\"shard\",\"shard\":" + std::to_string(k) + ",\"shards\":" +
+                                         std::to_string(n) + ",\"entries\":12,",
+                                     0),
+                      0u)
+                << lines[0];
+            lines.erase(lines.begin());
             // Shard k takes the entries whose index is k - 1 modulo n.
+            ASSERT_LE(lines.size(), (all.size() + static_cast<std::size_t>(n - k)) / static_cast<std::size_t>(n));
             for (std::size_t i = 0; i < lines.size(); ++i)
                 EXPECT_EQ(lines[i], all[static_cast<std::size_t>(k - 1) + i * static_cast<std::size_t>(n)]);
             together.insert(together.end(), lines.begin(), lines.end());
@@ -259,7 +269,8 @@ TEST_F(BatchCliTest, MergedShardsGiveTheWholeRunsLinesJUnitAndReport)
     const ProcessResult merged = RunCompare(args);
     EXPECT_EQ(merged.status, 1) << merged.err;
     EXPECT_EQ(merged.out, whole.out);
-    EXPECT_EQ(merged.err, "ortlan-compare: 8 entries: 3 matched, 4 differ, 0 missing, 1 new, 0 errors from 3 shards\n");
+    EXPECT_EQ(merged.err, "ortlan-compare: 8 entries: 3 matched, 4 differ, 0 missing, 1 new, 0 errors; "
+                          "0 other files skipped; merged from 3 shards\n");
     ExpectValidJUnit(path("merged.xml"));
     EXPECT_EQ(WithoutTimes(ReadText(path("merged.xml"))), WithoutTimes(ReadText(path("whole.xml"))));
     EXPECT_EQ(ReadText(path("merged-report/results.jsonl")), whole.out);
@@ -275,38 +286,45 @@ TEST_F(BatchCliTest, MergedShardsGiveTheWholeRunsLinesJUnitAndReport)
                       ReadText(path("whole-report/" + pictures + "/" + file)))
                 << file;
     }
-    // From bare JSON Lines: the same lines and JUnit, a report without pictures.
+    // From bare JSON Lines: the same lines without the pictures they do not
+    // bring, the same JUnit.
     args = {"--merge", "--junit", path("merged-lines.xml")};
     args.insert(args.end(), lineFiles.rbegin(), lineFiles.rend());
     const ProcessResult fromLines = RunCompare(args);
     EXPECT_EQ(fromLines.status, 1) << fromLines.err;
-    EXPECT_EQ(fromLines.out, whole.out);
+    EXPECT_EQ(fromLines.out, std::regex_replace(whole.out, std::regex(",\"pictures\":\"pairs/[0-9a-f]+\""), ""));
     EXPECT_EQ(WithoutTimes(ReadText(path("merged-lines.xml"))), WithoutTimes(ReadText(path("whole.xml"))));
 }
 
-TEST_F(BatchCliTest, AMergeOfBadOrRepeatedShardsIsTrouble)
+TEST_F(BatchCliTest, AMergeOfBadLinesIsRefusedWithTheirPlaces)
 {
     samePair("a.png");
-    ProcessOptions options;
-    options.stdoutPath = path("good.jsonl");
-    ASSERT_EQ(RunCompare(batchArgs(), options).status, 0);
-    const std::string bad = dir.write("bad.jsonl", {'{', '"', 'p', '\n', '[', ']', '\n'});
-    const std::string deep = dir.write("deep.jsonl", std::vector<uint8_t>(100000, '['));
-    ProcessResult r = RunCompare({"--merge", options.stdoutPath, bad, deep});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Lines(r.out).size(), 1u);
-    EXPECT_NE(r.err.find(bad + ":1: not a line of results"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(bad + ":2: not a line of results"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(deep + ":1: not a line of results"), std::string::npos) << r.err;
-
-    r = RunCompare({"--merge", options.stdoutPath, options.stdoutPath});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Lines(r.out).size(), 1u);
-    EXPECT_NE(r.err.find("1 entries appear in more than one shard"), std::string::npos) << r.err;
-
-    r = RunCompare({"--merge", path("no-such.jsonl")});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot read " + path("no-such.jsonl")), std::string::npos) << r.err;
+    samePair("b.png");
+    ProcessOptions one, two;
+    one.stdoutPath = path("one.jsonl");
+    two.stdoutPath = path("two.jsonl");
+    ASSERT_EQ(RunCompare(batchArgs({"--shard", "1/2"}), one).status, 0);
+    ASSERT_EQ(RunCompare(batchArgs({"--shard", "2/2"}), two).status, 0);
+    const std::string record = Lines(ReadText(two.stdoutPath)).at(0) + "\n";
+    const std::string bad = dir.write("bad.jsonl", BytesOf(ReadText(two.stdoutPath) + "{\"p\n[]\n"));
+    const std::string deep = dir.write("deep.jsonl", BytesOf(record + std::string(100000, '[')));
+    for (const auto& [second, problems] :
+         {std::pair{bad, std::vector<std::string>{bad + ":3: not a line of results", bad + ":4: not a line of results"}},
+          {deep, {deep + ":2: not a line of results", deep + " (shard 2/2) holds 0 entries, not the 1 of its share of 2"}},
+          {one.stdoutPath, {"shard 1/2 is given twice: " + one.stdoutPath + " and " + one.stdoutPath,
+                            "shard 2 of 2 is missing"}},
+          {path("no-such.jsonl"), {"cannot read " + path("no-such.jsonl"), "shard 2 of 2 is missing"}}}) {
+        SCOPED_TRACE(second);
+        const ProcessResult r = RunCompare({"--merge", "--junit", path("junit.xml"), one.stdoutPath, second});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        for (const std::string& problem : problems)
+            EXPECT_NE(r.err.find("ortlan-compare: cannot merge: " + problem), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(path("junit.xml")));
+    }
+    const ProcessResult r = RunCompare({"--merge", two.stdoutPath, one.stdoutPath});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png matched", "b.png matched"}));
 }
 
 TEST_F(BatchCliTest, LoopsAndOddFilesEndAsErrorEntriesNotHangs)
@@ -391,6 +409,110 @@ TEST_F(BatchCliTest, TheReportNeverReplacesAFolderThatIsNotAReport)
     }
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"actual", "expected", "my-folder", "report"}));
     EXPECT_NE(ReadText(report + "/index.html").find("ortlan-compare report"), std::string::npos);
+}
+
+TEST_F(BatchCliTest, IgnoreRegionsApplyToEveryPair)
+{
+    // Each changed picture differs at pixel `seed` of its 7 x 5.
+    differingPair("a.png");
+    differingPair("b.bmp", false);
+    differingPair("c.png", true, 8); // at (1, 1)
+    const ProcessResult r = RunCompare(batchArgs({"--ignore-region", "0,0,1,1"}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png matched", "b.bmp matched", "c.png differ"}));
+    for (const JsonValue& line : ParseLines(r.out))
+        EXPECT_EQ(line["ignored"].text, "1");
+
+    // A rectangle that leaves a pair's area makes that pair an error.
+    const ProcessResult outside = RunCompare(batchArgs({"--ignore-region", "6,4,2,1"}));
+    EXPECT_EQ(outside.status, 2);
+    for (const JsonValue& line : ParseLines(outside.out)) {
+        EXPECT_EQ(line["status"].text, "error");
+        EXPECT_EQ(line["message"].text,
+                  "cannot compare: the ignore region 6,4,2,1 does not lie inside the compared area 7 x 5");
+    }
+}
+
+// A mask no pair can use is one mistake of the command, found before the
+// trees are walked: one line, no entries.
+TEST_F(BatchCliTest, AnIgnoreMaskThatCannotBeReadIsOneErrorBeforeTheWalk)
+{
+    samePair("a.png");
+    differingPair("sub/b.png");
+    const std::string notBmp = dir.write("mask.png", Picture());
+    const std::string cut = bmp("cut.bmp", 7, 5, GradientPixels(7, 5), BmpOptions().withCutAt(70));
+    const struct {
+        std::string mask;
+        std::string message;
+    } cases[] = {
+        {path("no-such.bmp"), path("no-such.bmp") + ": No such file or directory"},
+        {notBmp, notBmp + ": BMP File Header異常 3"},
+        {cut, cut + ": is cut short: its pixel rows end at byte 171, the file has 70 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const ProcessResult r = RunCompare(batchArgs({"--ignore", c.mask, "--report", path("report")}));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "ortlan-compare: " + c.message + "\n");
+        EXPECT_EQ(folderContents(), (std::vector<std::string>{"actual", "cut.bmp", "expected", "mask.png"}));
+    }
+    // A mask that serves: every pair compared with it.
+    const std::string mask = bmp("mask.bmp", 7, 5, std::vector<Bgr>(35, Bgr{0, 0, 0}));
+    const ProcessResult r = RunCompare(batchArgs({"--ignore", mask}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png matched", "sub/b.png matched"}));
+}
+
+// Standard output on a full device: the run goes on, and the trouble is
+// said once.
+TEST_F(BatchCliTest, StandardOutputThatCannotBeWrittenIsSaidOnce)
+{
+    for (int i = 0; i < 40; ++i)
+        samePair(std::string("s") + std::to_string(i) + ".png", true, static_cast<unsigned>(i));
+    ProcessOptions toFile;
+    toFile.stdoutPath = path("shard.jsonl");
+    ASSERT_EQ(RunCompare(batchArgs({"--shard", "1/1"}), toFile).status, 0);
+    ProcessOptions full;
+    full.stdoutPath = "/dev/full";
+    for (const std::vector<std::string>& args : {batchArgs({"--junit", path("junit.xml")}),
+                                                std::vector<std::string>{"--merge", path("shard.jsonl")},
+                                                std::vector<std::string>{expected + "/s1.png", actual + "/s1.png"}}) {
+        SCOPED_TRACE(args.front());
+        const ProcessResult r = RunCompare(args, full);
+        EXPECT_EQ(r.status, 2);
+        const std::string said = "ortlan-compare: cannot write to standard output\n";
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << r.err;
+    }
+    EXPECT_NE(ReadText(path("junit.xml")).find("tests=\"40\""), std::string::npos);
+}
+
+// A report written into a compared tree carries its marker file: the next
+// run skips it whole rather than comparing its pictures as "new".
+TEST_F(BatchCliTest, AReportInsideAComparedTreeIsSkipped)
+{
+    differingPair("a.png");
+    samePair("sub/b.png");
+    ProcessResult r = RunCompare(batchArgs({"--report", actual + "/report", "-s"}));
+    ASSERT_EQ(r.status, 1) << r.err;
+    std::filesystem::create_directories(expected + "/sub/deeper");
+    r = RunCompare(batchArgs({"--report", expected + "/sub/deeper/report", "-s"}));
+    ASSERT_EQ(r.status, 1) << r.err;
+    ASSERT_TRUE(std::filesystem::is_regular_file(actual + "/report/index.html"));
+    ASSERT_FALSE(std::filesystem::is_empty(actual + "/report/pairs"));
+
+    r = RunCompare(batchArgs({"--report", actual + "/report"}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(PathsAndStatuses(r.out), (std::vector<std::string>{"a.png differ", "sub/b.png matched"}));
+    EXPECT_NE(r.err.find("0 errors; 2 other files skipped;"), std::string::npos) << r.err;
+    // A folder with the marker's name as a folder, or a file by another name,
+    // is the user's.
+    std::filesystem::create_directories(actual + "/not-a-report/.ortlan-report");
+    inActual("not-a-report/c.png", Picture());
+    r = RunCompare(batchArgs());
+    EXPECT_EQ(PathsAndStatuses(r.out),
+              (std::vector<std::string>{"a.png differ", "not-a-report/c.png new", "sub/b.png matched"}));
 }
 
 TEST_F(BatchCliTest, UsageErrors)

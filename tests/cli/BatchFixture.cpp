@@ -113,3 +113,8 @@ std::string ReadText(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+std::vector<uint8_t> BytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}

@@ -42,3 +42,6 @@ std::vector<std::string> PathsAndStatuses(const std::string& text);
 
 // A file's whole text.
 std::string ReadText(const std::string& path);
+
+// A text's bytes, for writing it as a file.
+std::vector<uint8_t> BytesOf(const std::string& text);

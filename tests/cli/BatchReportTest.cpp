@@ -117,7 +117,7 @@ TEST_F(BatchReportTest, OpensInChromiumSortedFilteredWithTheFourPicturesOfAFaili
     EXPECT_EQ(seen, (std::vector<std::string>{"first loaded", "second loaded", "map loaded", "masked loaded"}))
         << cell;
     EXPECT_NE(cell.find("class=\"flip\""), std::string::npos);
-    EXPECT_NE(dom.find("broken.png: BMP File Header異常 3"), std::string::npos);
+    EXPECT_NE(dom.find("broken.png: neither a PNG nor a BMP file: BMP File Header異常 3"), std::string::npos);
 
     const std::string screenshot = std::string(ORTLAN_TEST_OUTPUT_DIR) + "/ortlan-batch-report.png";
     std::filesystem::remove(screenshot);
@@ -176,8 +176,10 @@ TEST_F(BatchReportTest, HostileNamesStayTextInTheJsonTheXmlAndTheHtml)
     const std::string xml = ReadText(path("junit.xml"));
     EXPECT_EQ(xml.find("<script"), std::string::npos);
     EXPECT_EQ(xml.find("<img"), std::string::npos);
-    EXPECT_NE(xml.find("name=\"hostile/&lt;script&gt;alert(1)&lt;/script&gt;.png\""), std::string::npos);
-    EXPECT_NE(xml.find("name=\"hostile/line&#10;feed.png\""), std::string::npos);
+    // The folder is the test case's class, the file's name its name (the
+    // name with a slash is a folder and a file).
+    EXPECT_NE(xml.find("classname=\"hostile/&lt;script&gt;alert(1)&lt;\" name=\"script&gt;.png\""), std::string::npos);
+    EXPECT_NE(xml.find("classname=\"hostile\" name=\"line&#10;feed.png\""), std::string::npos);
 #ifdef ORTLAN_XMLLINT
     EXPECT_EQ(std::system((std::string(ORTLAN_XMLLINT) + " --noout --schema " + ORTLAN_JUNIT_SCHEMA + " '" +
                            path("junit.xml") + "' > /dev/null 2>&1")

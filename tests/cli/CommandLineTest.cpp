@@ -5,6 +5,13 @@
 
 namespace {
 
+// The refusal of an --ignore-region value that is not a rectangle.
+std::string rectangleWanted(const std::string& value)
+{
+    return "option --ignore-region needs X,Y,W,H: a rectangle's left and top (0 or more), width and height "
+           "(1 or more) in pixels, not '" + value + "'";
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args; // "A" and "B" stand for two valid files
@@ -79,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MapStyleWithoutMap", {"--map-style", "three-state", "A", "B"}, "--map-style needs --map"},
         UsageCase{"EmptyMaskName", {"--ignore=", "A", "B"}, "option --ignore needs a file name"},
         UsageCase{"MaskWithoutValue", {"A", "B", "--ignore"}, "option --ignore needs a value"},
+        UsageCase{"RegionOfZeroWidth", {"--ignore-region", "1,1,0,4", "A", "B"}, rectangleWanted("1,1,0,4")},
+        UsageCase{"RegionOfNegativeHeight", {"--ignore-region=0,0,3,-2", "A", "B"}, rectangleWanted("0,0,3,-2")},
+        UsageCase{"RegionLeftOfTheArea", {"--ignore-region", "-1,0,3,2", "A", "B"}, rectangleWanted("-1,0,3,2")},
+        UsageCase{"RegionOfThreeNumbers", {"--ignore-region", "1,2,3", "A", "B"}, rectangleWanted("1,2,3")},
+        UsageCase{"RegionOfFiveNumbers", {"--ignore-region", "1,2,3,4,5", "A", "B"}, rectangleWanted("1,2,3,4,5")},
         UsageCase{"NegativeLimit", {"--max-unmatched", "-1", "A", "B"},
                   "option --max-unmatched needs a whole number of pixels, 0 or more, not '-1'"},
         UsageCase{"LimitNotANumber", {"--max-unmatched", "ten", "A", "B"},
@@ -106,7 +118,7 @@ TEST_F(CommandLineTest, HelpDescribesEveryOptionAndTheExitStatus)
     EXPECT_EQ(r.err, "");
     for (const char* word : {"--method", "exact", "tolerant", "neighbourhood", "--luminance", "--range", "--map",
                              "--masked", "--json", "--quiet", "--version", "Exit status", "  0 ", "  1 ", "  2 ",
-                             "--map-style", "three-state", "--ignore", "除外ピクセル数", "--json-schema", "--regions",
+                             "--map-style", "three-state", "--ignore", "--ignore-region", "除外ピクセル数", "--json-schema", "--regions",
                              "--max-unmatched", "--min-rate", "RGB(230,159,0)", "RGB(0,114,178)", "ignored",
                              "firstUnmatched", "regions", "toleranceCurve", "smallestPassingLuminance",
                              "matchedAtPlace", "matchedViaNeighbour"})

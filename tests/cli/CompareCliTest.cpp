@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusedFile,
     ::testing::Values(
         RefusedCase{"Short", Bytes("BM0123456789"), "BMP File Header異常 1"},
-        RefusedCase{"NotBm", Bytes("PNG-but-not-really-a-bmp"), "BMP File Header異常 3"},
+        RefusedCase{"NotBm", Bytes("PNG-but-not-really-a-bmp"), "neither a PNG nor a BMP file: BMP File Header異常 3"},
         RefusedCase{"NoInfoHeader", Bytes("BM012345678901234567"), "BMP Inf. Header異常 1"},
         RefusedCase{"EightBit", BmpBytes(2, 2, GradientPixels(2, 2), BmpOptions().withBitCount(8)),
                     "BMP Inf. Header biBitCount 異常"}),
@@ -290,6 +290,50 @@ TEST_F(CompareCliTest, OutputThatCannotBeWrittenLeavesNoFileBehind)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(path("nowhere/map.bmp")), std::string::npos) << r.err;
     EXPECT_EQ(folderContents(), before);
+}
+
+// Files of a few bytes claiming pictures of trillions of pixels: the rows
+// they do not hold are equal, and are counted without being visited. A BMP
+// picture of such a size cannot be written, and is refused before anything
+// is compared.
+TEST_F(CompareCliTest, RowsTheFilesDoNotHoldAreEqual)
+{
+    const auto claim = [&](const std::string& name, int32_t width, int32_t height, int pixels) {
+        const std::vector<Bgr> row(4, Bgr{1, 2, 3});
+        return bmp(name, 4, 1, row,
+                   BmpOptions().withWidthField(width).withHeightField(height).withCutAt(54 + 3 * pixels));
+    };
+    // The largest the reader accepts, 715827882 x 2147483647, headers only.
+    const std::string widest = claim("widest.bmp", 715827882, 2147483647, 0);
+    const std::string widestTopDown = claim("widest2.bmp", 715827882, -2147483647, 0);
+    // 3000000 x 2000000, one with 4 pixels at the start of its bottom row.
+    const std::string big = claim("big.bmp", 3000000, 2000000, 4);
+    const std::string bigTopDown = claim("big2.bmp", 3000000, -2000000, 0);
+    const std::vector<std::string> before = folderContents();
+
+    ProcessResult r = RunCompare({"--json", widest, widestTopDown});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"total\":1537228670661645654,\"matched\":1537228670661645654,\"unmatched\":0,"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"firstUnmatched\":null,\"regions\":{\"count\":0,"), std::string::npos) << r.out;
+
+    r = RunCompare({"--json", "--regions", "1", big, bigTopDown});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("\"total\":6000000000000,\"matched\":5999999999996,\"unmatched\":4,"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"firstUnmatched\":{\"x\":0,\"y\":1999999},\"regions\":{\"count\":1,\"largest\":[{"
+                         "\"x\":0,\"y\":1999999,\"width\":4,\"height\":1,\"pixels\":4}]}"),
+              std::string::npos)
+        << r.out;
+
+    for (const auto& [first, second] : {std::pair{widest, widestTopDown}, std::pair{big, bigTopDown}}) {
+        r = RunCompare({"--map", path("map.bmp"), first, second});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "ortlan-compare: cannot write " + path("map.bmp") + ": the picture is too large for a BMP file\n");
+        EXPECT_EQ(r.out, ""); // nothing was compared
+        EXPECT_EQ(folderContents(), before);
+    }
 }
 
 TEST_F(CompareCliTest, StandardOutputThatCannotBeWrittenIsTrouble)

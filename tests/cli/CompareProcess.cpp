@@ -79,6 +79,8 @@ ProcessResult RunCompare(const std::vector<std::string>& args, const ProcessOpti
     if (child == 0)
         runChild(argv, options, outPath.c_str(), errPath.c_str());
 
+    if (options.whileRunning)
+        options.whileRunning(child);
     int wait = 0;
     if (::waitpid(child, &wait, 0) != child)
         throw std::runtime_error("waitpid failed");

@@ -2,6 +2,7 @@
 // Runs the real ortlan-compare program as a child process and collects what
 // it printed and how it ended.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct ProcessOptions {
     // Run as the unprivileged user "nobody" when the tests run as root, so
     // that file permissions hold for it.
     bool unprivileged = false;
+    // Called with the child's process id while it runs (to signal it, say);
+    // the child is waited for when it returns.
+    std::function<void(int)> whileRunning;
 };
 
 // The user id and group id RunCompare's `unprivileged` runs as.

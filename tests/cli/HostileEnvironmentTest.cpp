@@ -45,7 +45,7 @@ TEST_F(HostileEnvironmentTest, MemcheckFindsNoErrorAndNoLeak)
     };
     const Case cases[] = {
         {{"--map", path("map.bmp"), "--masked", path("masked.bmp"), a, b}, 1},
-        {{"--method", "tolerant", "--luminance", "255", a, b}, 0},
+        {{"--method", "tolerant", "--luminance", "255", "--allow-size-change", a, b}, 0},
         {{"--method", "neighbourhood", "--json", a, b}, 1},
         // Bytes the file lacks read as zero, never as uninitialised memory.
         {{"--method", "neighbourhood", "--luminance", "0", cut, a}, 1},

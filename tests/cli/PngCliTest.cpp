@@ -226,6 +226,14 @@ TEST_F(PngCliTest, RefusalsExitTwoWithTheReasonAndWriteNothing)
         {"crc.png", PngBytes(9, 7, pixels, PngBuild().withBadCrc("IHDR")), "PNG decoder: "},
         {"huge.png", PngBytes(9, 7, pixels, PngBuild().withWidthField(0x7FFFFFFF).withHeightField(0x7FFFFFFF)),
          "PNG decoder: "},
+        // Faults found only after the last row's bytes: every row was read
+        // and compared before them.
+        {"last-idat-crc.png", PngBytes(9, 7, pixels, PngBuild().withIdatBytes(16).withBadCrc("IDAT", true)),
+         "PNG decoder: the CRC of the IDAT chunk does not match"},
+        {"adler.png", PngBytes(9, 7, pixels, PngBuild().withBadAdler()), "PNG decoder: the Adler-32 checksum"},
+        {"no-iend.png", std::vector<uint8_t>(whole.begin(), whole.end() - 12), "PNG decoder: the file is cut short"},
+        {"row-it-cannot-hold.png", PngBytes(9, 7, pixels, PngBuild().withWidthField(50000000).withHeightField(1)),
+         "PNG decoder: the file is too short to hold"},
     };
     for (const Case& c : cases) {
         for (const bool first : {true, false}) {

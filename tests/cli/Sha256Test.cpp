@@ -26,10 +26,10 @@ TEST(Sha256Test, GivesTheStandardsDigests)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20));
         EXPECT_EQ(Sha256Hex(c.text), c.digest);
-        for (const std::size_t piece : {1u, 7u, 63u, 64u, 65u, 1000u}) {
+        for (const std::size_t piece : {1u, 7u, 63u, 64u, 65u, 1000u, 1000001u}) {
             Sha256 sha;
             for (std::size_t at = 0; at < c.text.size(); at += piece)
-                sha.add(c.text.data() + at, std::min(piece, c.text.size() - at));
+                sha.add(std::string_view(c.text).substr(at, piece));
             EXPECT_EQ(sha.hex(), c.digest) << piece;
         }
     }
@@ -48,6 +48,10 @@ TEST(Sha256Test, DigestsAFileOrSaysWhyNot)
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(DigestFile(dir.path(), error));
     EXPECT_EQ(error, "not a regular file");
+
+    EXPECT_EQ(FileSha256(dir.write("abc", {'a', 'b', 'c'})),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(FileSha256(dir.path() + "/none"), "");
 }
 
 } // namespace

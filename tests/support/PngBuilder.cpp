@@ -148,11 +148,11 @@ void appendImage(std::vector<uint8_t>& out, int width, int height, const std::ve
     }
 }
 
-std::vector<uint8_t> compressed(const std::vector<uint8_t>& data)
+std::vector<uint8_t> compressed(const std::vector<uint8_t>& data, int level)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK)
         throw std::runtime_error("zlib could not compress a test picture");
     out.resize(size);
     return out;
@@ -188,7 +188,9 @@ std::vector<uint8_t> PngBytes(int width, int height, const std::vector<Rgba>& pi
         for (const auto& p : passes)
             appendImage(raw, width, height, pixels, build, palette, p[0], p[1], p[2], p[3], rowIndex);
     }
-    const std::vector<uint8_t> data = compressed(raw);
+    std::vector<uint8_t> data = compressed(raw, build.level);
+    if (build.badAdler)
+        data.back() ^= 1;
 
     const auto bad = [&](const char* type) { return build.badCrcChunk && *build.badCrcChunk == type; };
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -213,11 +215,10 @@ std::vector<uint8_t> PngBytes(int width, int height, const std::vector<Rgba>& pi
     if (build.text == PngBuild::Text::BeforeImageData)
         text();
     const std::size_t piece = build.idatBytes > 0 ? build.idatBytes : data.size();
-    bool badIdat = bad("IDAT");
     for (std::size_t at = 0; at < data.size(); at += piece) {
         const std::size_t end = std::min(data.size(), at + piece);
+        const bool badIdat = bad("IDAT") && (build.badCrcOnLast ? end == data.size() : at == 0);
         chunk(out, "IDAT", std::vector<uint8_t>(data.begin() + at, data.begin() + end), badIdat);
-        badIdat = false;
         if (at == 0 && build.text == PngBuild::Text::BetweenImageData)
             text();
     }

@@ -31,6 +31,9 @@ struct PngBuild {
     std::optional<uint32_t> widthField; // header values that differ from the pixels given
     std::optional<uint32_t> heightField;
     std::optional<std::string> badCrcChunk; // the first chunk of this type gets a wrong CRC
+    bool badCrcOnLast = false;              // the last one instead
+    bool badAdler = false;                  // the image data's Adler-32 is wrong
+    int level = 6;                          // zlib's compression level
     std::optional<std::size_t> cutAt;       // truncate the file to this many bytes
 
     PngBuild& withColour(PngColour v) { colour = v; return *this; }
@@ -42,7 +45,14 @@ struct PngBuild {
     PngBuild& withText(Text v) { text = v; return *this; }
     PngBuild& withWidthField(uint32_t v) { widthField = v; return *this; }
     PngBuild& withHeightField(uint32_t v) { heightField = v; return *this; }
-    PngBuild& withBadCrc(std::string chunk) { badCrcChunk = std::move(chunk); return *this; }
+    PngBuild& withBadCrc(std::string chunk, bool onLast = false)
+    {
+        badCrcChunk = std::move(chunk);
+        badCrcOnLast = onLast;
+        return *this;
+    }
+    PngBuild& withBadAdler(bool v = true) { badAdler = v; return *this; }
+    PngBuild& withLevel(int v) { level = v; return *this; }
     PngBuild& withCutAt(std::size_t v) { cutAt = v; return *this; }
 };
 

@@ -110,12 +110,12 @@ public:
 
     int run()
     {
-        const MergedResults results = ReadShardResults({m_options.results});
+        const ShardInput results = ReadRunResults(m_options.results);
         for (const std::string& problem : results.problems)
             say(problem);
         if (!results.problems.empty())
             return refused();
-        const ApprovalPlan plan = PlanApprovals(results.results, m_options);
+        const ApprovalPlan plan = PlanApprovals(results.entries, m_options);
         for (const std::string& refusal : plan.refusals)
             say(refusal);
         if (!plan.refusals.empty())

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "AtomicFile.h"
 #include "CliText.h"
@@ -25,6 +26,8 @@
 #include "batch/ResultLines.h"
 #include "batch/RunFolders.h"
 #include "batch/SettingsText.h"
+#include "batch/ShardRecord.h"
+#include "batch/ShardSet.h"
 #include "batch/StatusCounts.h"
 
 namespace {
@@ -47,10 +50,13 @@ std::string randomNonce()
 // What a run writes besides standard output.
 class Outputs {
 public:
-    Outputs(const SuiteOutputs& options, std::ostream& err) : m_options(options), m_err(err)
+    // `runStart`: when the run began (wall-clock time, for the report's
+    // folders left over from earlier runs).
+    Outputs(const SuiteOutputs& options, std::chrono::system_clock::time_point runStart, std::ostream& err)
+        : m_options(options), m_err(err)
     {
         if (options.reportPath) {
-            m_report = std::make_unique<ReportFolder>(*options.reportPath);
+            m_report = std::make_unique<ReportFolder>(*options.reportPath, runStart);
             if (!m_report->error().empty())
                 fail(m_report->error());
             else
@@ -112,6 +118,31 @@ private:
     bool m_failed = false;
 };
 
+// "3 other files skipped"
+std::string skippedText(int64_t skipped)
+{
+    return std::to_string(skipped) + " other " + (skipped == 1 ? "file" : "files") + " skipped";
+}
+
+// A merged entry's pictures, copied from its shard's report into the merged
+// one under the same name; its line keeps "pictures" only when they are
+// there.
+void takePictures(EntryResult& r, ReportFolder* report)
+{
+    if (r.pictures.empty()) {
+        r.json = WithoutMember(r.json, "pictures");
+        return;
+    }
+    const std::string source = std::exchange(r.picturesSource, std::string());
+    if (report != nullptr && !report->pairFolder(NameOf(r.pictures)).empty() &&
+        CopyFolderFiles(source, report->path() + "/" + r.pictures))
+        return;
+    if (report != nullptr)
+        r.message = "the pictures could not be copied from " + source;
+    r.pictures.clear();
+    r.json = WithoutMember(r.json, "pictures");
+}
+
 // "shard 2/4", when the run is one of several.
 std::string shardText(const Shard& shard)
 {
@@ -128,6 +159,14 @@ public:
     int run()
     {
         const Clock::time_point start = Clock::now();
+        const auto runStart = std::chrono::system_clock::now();
+        // A mask that cannot serve any pair is one mistake, said once, not
+        // an error for every pair.
+        if (m_comparison.ignorePath)
+            if (const auto mask = OpenIgnoreMask(*m_comparison.ignorePath); !mask) {
+                m_err << cli::kProgramName << ": " << PairFailureText(mask.error()) << '\n';
+                return kExitTrouble;
+            }
         const BatchListing listing = ListPairs(m_options.expected, m_options.actual);
         if (!listing.failure.empty()) {
             m_err << cli::kProgramName << ": " << listing.failure << '\n';
@@ -139,10 +178,16 @@ public:
             if (static_cast<int>(i % static_cast<std::size_t>(shard.count)) == shard.index - 1)
                 mine.push_back(&listing.entries[i]);
 
-        Outputs outputs(m_options.outputs, m_err);
+        Outputs outputs(m_options.outputs, runStart, m_err);
         if (outputs.failed())
             return kExitTrouble;
         m_report = outputs.report();
+        if (shard.given) {
+            const std::string record = recordLine(listing);
+            if (!m_options.outputs.quiet)
+                m_out << record << '\n';
+            outputs.line(record);
+        }
         std::vector<EntryResult> results;
         results.reserve(mine.size());
         const int jobs = m_options.jobs > 0 ? m_options.jobs
@@ -167,19 +212,28 @@ public:
             summary += " (" + shardText(shard) + " of " + std::to_string(listing.entries.size()) + ")";
         char time[32];
         std::snprintf(time, sizeof time, "; %.2f s", seconds);
-        m_err << cli::kProgramName << ": " << summary << "; " << listing.skipped << " other "
-              << (listing.skipped == 1 ? "file" : "files") << " skipped" << time << '\n';
+        m_err << cli::kProgramName << ": " << summary << "; " << skippedText(listing.skipped) << time << '\n';
         ReportHeading heading{m_options.expected + " (expected) against " + m_options.actual + " (actual)" +
                                   (shard.count > 1 ? ", " + shardText(shard) : std::string()),
                               SettingsText(SettingsOf(m_comparison)), listing.skipped,
                               m_options.outputs.reportPath.value_or(""), RunFolders{m_options.expected, m_options.actual}};
         outputs.finish(results, heading, seconds);
-        if (!m_out)
-            outputs.fail("cannot write to standard output");
+        // Standard output that failed is said once, by the caller.
         return counts.exitStatus(outputs.failed());
     }
 
 private:
+    // What this shard is, for --merge.
+    std::string recordLine(const BatchListing& listing) const
+    {
+        std::vector<std::string> paths;
+        paths.reserve(listing.entries.size());
+        for (const BatchEntry& entry : listing.entries)
+            paths.push_back(entry.path);
+        const std::string maskDigest = m_comparison.ignorePath ? FileSha256(*m_comparison.ignorePath) : std::string();
+        return ShardRecordLine(m_options.shard, m_comparison, maskDigest, paths, listing.skipped);
+    }
+
     EntryResult process(const BatchEntry& entry) const
     {
         const Clock::time_point start = Clock::now();
@@ -227,8 +281,12 @@ private:
     void keepLonePicture(EntryResult& r, const char* which, ImageFacts& image) const
     {
         record(image);
-        if (m_report == nullptr)
+        // Its size, with a report or without, so that the line is the same
+        // either way (a merge of shards with reports gives the whole run's).
+        if (m_report == nullptr) {
+            ReadLonePictureSize(image);
             return;
+        }
         const std::string folder = m_report->pairFolder(PictureFolderName(r.path));
         std::string error = folder.empty() ? "cannot create their folder" : std::string();
         if (error.empty())
@@ -266,7 +324,7 @@ private:
             return {pictures.get()};
         };
         const PairOutcome outcome = ComparePair(m_comparison, r.first.path, r.second.path, run);
-        const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome.result);
+        const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome);
         if (m_report != nullptr && !differ && !folder.empty()) {
             pictures.reset(); // removes its unfinished files
             m_report->dropPairFolder(folder);
@@ -341,43 +399,37 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err)
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err)
 {
     const Clock::time_point start = Clock::now();
-    Outputs outputs(options.outputs, err);
+    const auto runStart = std::chrono::system_clock::now();
+    std::vector<ShardInput> shards;
+    for (const std::string& shard : options.shards)
+        shards.push_back(ReadShard(shard));
+    MergedShards merged = MergeShards(std::move(shards));
+    if (!merged.problems.empty()) {
+        for (const std::string& problem : merged.problems)
+            err << cli::kProgramName << ": cannot merge: " << problem << '\n';
+        return kExitTrouble;
+    }
+    Outputs outputs(options.outputs, runStart, err);
     if (outputs.failed())
         return kExitTrouble;
-    MergedResults merged = ReadShardResults(options.shards);
-    for (const std::string& problem : merged.problems)
-        outputs.fail(problem);
     for (EntryResult& r : merged.results) {
+        takePictures(r, outputs.report());
         if (!options.outputs.quiet)
             out << r.json << '\n';
         outputs.line(r.json);
         r.json.clear();
-        // The pictures go along, under the same name.
-        if (!r.pictures.empty()) {
-            ReportFolder* report = outputs.report();
-            const std::string source = r.picturesSource;
-            r.picturesSource.clear();
-            if (report == nullptr)
-                continue;
-            if (report->pairFolder(NameOf(r.pictures)).empty() || !CopyFolderFiles(source, report->path() + "/" + r.pictures)) {
-                r.message = "the pictures could not be copied from " + source;
-                r.pictures.clear();
-            }
-        }
     }
     out.flush();
     const StatusCounts counts(merged.results);
-    err << cli::kProgramName << ": " << counts.text() << " from " << options.shards.size()
-        << (options.shards.size() == 1 ? " shard" : " shards") << '\n';
+    err << cli::kProgramName << ": " << counts.text() << "; " << skippedText(merged.skipped) << "; merged from "
+        << options.shards.size() << (options.shards.size() == 1 ? " shard" : " shards") << '\n';
     std::string origin = "merged from";
     for (const std::string& shard : options.shards)
         origin += " " + shard;
     std::string unknown;
     const RunFolders folders = FoldersOfRun(merged.results, unknown).value_or(RunFolders{});
     outputs.finish(merged.results,
-                   ReportHeading{origin, merged.settings, -1, options.outputs.reportPath.value_or(""), folders},
+                   ReportHeading{origin, merged.settings, merged.skipped, options.outputs.reportPath.value_or(""), folders},
                    secondsSince(start));
-    if (!out)
-        outputs.fail("cannot write to standard output");
     return counts.exitStatus(outputs.failed());
 }

@@ -9,7 +9,8 @@
 //
 // Exit status: 0 when every entry matched (or is within the pass limits), 1
 // when any differs or is missing or new, 2 when any could not be compared or
-// an output could not be written.
+// an output could not be written. Standard output is the caller's to check:
+// it says so once when it cannot be written.
 
 #include <ostream>
 

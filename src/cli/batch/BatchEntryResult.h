@@ -26,7 +26,7 @@ struct EntryResult {
     // records.
     ImageFacts first;
     ImageFacts second;
-    int32_t mapWidth = 0;
+    int32_t mapWidth = 0;    // the shared area
     int32_t mapHeight = 0;
     int64_t total = 0;       // compared pixels (a compared pair only)
     int64_t unmatched = 0;
@@ -38,4 +38,5 @@ struct EntryResult {
     std::string json;        // its JSON line, without the line end
 
     bool compared() const { return status == EntryStatus::Matched || status == EntryStatus::Differ; }
+    bool sizesDiffer() const { return compared() && SizesDiffer(first, second); }
 };

@@ -12,6 +12,8 @@
 #include <set>
 #include <utility>
 
+#include "batch/ReportFolder.h"
+
 namespace {
 
 // Deeper than this, a tree is refused as an error entry rather than walked:
@@ -93,6 +95,14 @@ private:
         const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             error(path, errno);
+            return;
+        }
+        // A report written into a compared tree (or being written there) is
+        // not part of the suite.
+        struct stat marker {};
+        if (::fstatat(fd, kReportMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode)) {
+            ::close(fd);
+            ++m_found.skipped;
             return;
         }
         ancestors.insert(id);

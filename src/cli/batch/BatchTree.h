@@ -8,7 +8,9 @@
 // into a folder it is in, a link whose chain never ends, and a file that
 // vanishes while the trees are walked each end as an error entry, never as a
 // hang or a missing entry: the files under a folder that cannot be read on
-// one side are errors, not "new" or "missing".
+// one side are errors, not "new" or "missing". A folder that holds a report's
+// marker file is a report, not part of the suite: it is skipped whole and
+// counted as one of the other files skipped.
 
 #include <cstdint>
 #include <string>
@@ -28,7 +30,7 @@ struct BatchEntry {
 
 struct BatchListing {
     std::vector<BatchEntry> entries; // sorted by path
-    int64_t skipped = 0;             // files in either tree that are not pictures
+    int64_t skipped = 0;             // files in either tree that are not pictures, and report folders
     std::string failure;             // not empty when a root folder could not be read: why
 };
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "PairComparison.h"
 #include "ReportAssets.h"
 #include "Utf8Text.h"
 #include "batch/ApproveCommand.h"
@@ -97,9 +98,15 @@ std::string loneFigure(const EntryResult& e)
 
 std::string picturesCell(const EntryResult& e)
 {
-    if (e.status == EntryStatus::Error || e.status == EntryStatus::Matched || e.pictures.empty())
-        return e.message.empty() ? std::string() : message(e.message);
-    return e.status == EntryStatus::Differ ? pairFigures(e) : loneFigure(e);
+    if (e.status == EntryStatus::Error)
+        return message(e.message);
+    // Both sizes, for a pair whose pictures show only the area they share.
+    std::string html = e.sizesDiffer()
+                           ? message(SizesDifferText(e.first.width, e.first.height, e.second.width, e.second.height))
+                           : std::string();
+    if (e.status == EntryStatus::Matched || e.pictures.empty())
+        return html + (e.message.empty() ? std::string() : message(e.message));
+    return html + (e.status == EntryStatus::Differ ? pairFigures(e) : loneFigure(e));
 }
 
 // The path's parts, each "folder/" and the name kept whole: a long path

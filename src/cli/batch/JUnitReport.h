@@ -1,8 +1,10 @@
 #pragma once
 // The entries of a folder comparison as a JUnit XML file, the form common CI
 // systems read: one test suite, one test case per entry (a pair or a lone
-// file), named by its relative path, with a failure for every entry that is
-// not "matched" (its type the status, its message saying why).
+// file), its class the entry's folder ("." for the top one) so that CI groups
+// the cases by folder, its name the file's name; a failure for an entry that
+// differs, is missing or is new, an error for one that could not be compared
+// (each of the status as its type, its message saying why).
 
 #include <string>
 #include <vector>

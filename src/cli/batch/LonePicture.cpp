@@ -55,19 +55,28 @@ const char* ThumbnailName(const std::string& which)
     return which == "first" ? kFirstThumbnail : kSecondThumbnail;
 }
 
+void ReadLonePictureSize(ImageFacts& image)
+{
+    auto opened = OpenPicture(image.path, SystemFileOpener());
+    if (!opened)
+        return;
+    image.width = (*opened)->width();
+    image.height = (*opened)->height();
+}
+
 std::string MakeLonePicture(const std::string& folder, const std::string& which, ImageFacts& image)
 {
     std::string error;
     const std::unique_ptr<RowSource> source = openPicture(image.path, error);
     if (!source)
         return error;
+    image.width = source->width();
+    image.height = source->height();
     if (source->width() <= 0 || source->height() <= 0)
         return image.path + " has no rows or columns";
     Thumbnail thumbnail(source->width(), source->height(), source->bytesPerPixel());
     if (error = readInto(*source, image.path, thumbnail); !error.empty())
         return error;
-    image.width = source->width();
-    image.height = source->height();
     const ThumbnailWindow window = ThumbnailWindowAround(thumbnail.layout(), 0, 0);
     error = WriteThumbnail(folder + "/" + ThumbnailName(which),
                            CutWindow(thumbnail.pixels(), thumbnail.width(), thumbnail.channels(), window), window.width,

@@ -13,5 +13,10 @@
 // or "second"): empty, or what failed.
 std::string MakeLonePicture(const std::string& folder, const std::string& which, ImageFacts& image);
 
+// Learns the size of the picture `image.path` from its headers; leaves it
+// 0 x 0 when they cannot be read (the run without a report says no more:
+// the entry is only in one folder, whatever the file holds).
+void ReadLonePictureSize(ImageFacts& image);
+
 // The name of the thumbnail of the first or second picture.
 const char* ThumbnailName(const std::string& which);

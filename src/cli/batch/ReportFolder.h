@@ -1,18 +1,31 @@
 #pragma once
 // The folder of the HTML report, built under a temporary name beside its
-// destination and put in place only when complete. A folder already at the
-// destination is replaced only when it is empty or an earlier report (it
-// holds the marker file this writes); anything else is left alone and the
-// report refused, so that --report can never remove a folder of the user's.
+// destination, ".DIR.ortlan-report-XXXXXX", and put in place only when
+// complete. A folder already at the destination is replaced only when it is
+// empty or an earlier report (it holds the marker file this writes); anything
+// else is left alone and the report refused, so that --report can never
+// remove a folder of the user's.
+//
+// The temporary folder is removed when the run fails or is interrupted
+// (TemporaryPaths). A run killed outright leaves it behind; the next report
+// to the same destination removes such folders: named as ours for that
+// destination, holding the marker, older than the run, and whose run is gone
+// (each run holds a lock on its folder's marker while it lives).
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 inline constexpr char kReportMarker[] = ".ortlan-report";
+// Between ".DIR" and the six characters that make a temporary folder's name
+// its own.
+inline constexpr char kTemporaryReportInfix[] = ".ortlan-report-";
 
 class ReportFolder {
 public:
-    explicit ReportFolder(std::string destination);
+    // `runStart`: when the run began; only folders older than it can be
+    // left over from an earlier one.
+    ReportFolder(std::string destination, std::chrono::system_clock::time_point runStart);
     ~ReportFolder(); // removes the temporary folder unless it was put in place
     ReportFolder(const ReportFolder&) = delete;
     ReportFolder& operator=(const ReportFolder&) = delete;
@@ -35,9 +48,13 @@ public:
     std::string commit();
 
 private:
+    std::string writeMarker();
+    std::string putInPlace();
+
     std::string m_destination;
     std::string m_path;
     std::string m_error;
+    int m_marker = -1; // the marker, locked while the run lives
     bool m_committed = false;
 };
 

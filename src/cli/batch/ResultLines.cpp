@@ -3,15 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
-
-#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "batch/BatchTree.h"
-#include "batch/SettingsText.h"
+#include "batch/JsonLine.h"
 
 namespace {
 
@@ -44,56 +44,10 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-using Json = nlohmann::json;
-
-// Lines whose objects and arrays nest deeper than this are not ours, and are
-// refused.
-constexpr int kMostDepth = 64;
-
-// A line parsed, or nothing when it is not one JSON value or nests too deep.
-std::optional<Json> parseLine(const std::string& text)
-{
-    bool tooDeep = false;
-    // The parser counts the containers around the one that opens.
-    const Json::parser_callback_t depthCheck = [&](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        tooDeep = tooDeep || (opens && depth >= kMostDepth);
-        return !tooDeep;
-    };
-    Json line = Json::parse(text, depthCheck, false);
-    if (tooDeep || line.is_discarded())
-        return std::nullopt;
-    return line;
-}
-
-// A member of an object, or null when there is none (or no object).
-const Json& member(const Json& object, const char* name)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto found = object.find(name);
-    return found == object.end() ? none : *found;
-}
-
-std::string textOf(const Json& value)
-{
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 // A whole number, or 0 when it is not one that fits.
 int64_t integerOf(const Json& value)
 {
-    return value.is_number_integer() && (value.is_number_unsigned() ? value.get<uint64_t>() <= INT64_MAX : true)
-               ? value.get<int64_t>()
-               : 0;
-}
-
-std::optional<int64_t> thresholdOf(const Json& value)
-{
-    if (!value.is_number_integer())
-        return std::nullopt;
-    return integerOf(value);
+    return IntegerOf(value).value_or(0);
 }
 
 // The match rate as the lines write it: two decimals.
@@ -116,11 +70,11 @@ int32_t sideOf(const Json& value)
 ImageFacts imageOf(const Json& object, const Json& record)
 {
     ImageFacts image;
-    image.path = textOf(member(object, "path"));
-    image.width = sideOf(member(object, "width"));
-    image.height = sideOf(member(object, "height"));
-    const Json& bytes = member(record, "bytes");
-    const std::string sha256 = textOf(member(record, "sha256"));
+    image.path = TextOf(MemberOf(object, "path"));
+    image.width = sideOf(MemberOf(object, "width"));
+    image.height = sideOf(MemberOf(object, "height"));
+    const Json& bytes = MemberOf(record, "bytes");
+    const std::string sha256 = TextOf(MemberOf(record, "sha256"));
     if (bytes.is_number_integer() && integerOf(bytes) >= 0 && sha256.size() == 64 &&
         sha256.find_first_not_of("0123456789abcdef") == std::string::npos)
         image.file = FileDigest{integerOf(bytes), sha256};
@@ -135,11 +89,11 @@ std::vector<Region> regionsOf(const Json& list)
         return regions;
     for (const Json& item : list) {
         Region region;
-        region.x = sideOf(member(item, "x"));
-        region.y = sideOf(member(item, "y"));
-        region.width = sideOf(member(item, "width"));
-        region.height = sideOf(member(item, "height"));
-        region.pixels = integerOf(member(item, "pixels"));
+        region.x = sideOf(MemberOf(item, "x"));
+        region.y = sideOf(MemberOf(item, "y"));
+        region.width = sideOf(MemberOf(item, "width"));
+        region.height = sideOf(MemberOf(item, "height"));
+        region.pixels = integerOf(MemberOf(item, "pixels"));
         regions.push_back(region);
     }
     return regions;
@@ -148,40 +102,31 @@ std::vector<Region> regionsOf(const Json& list)
 // An entry from one line; false when the line is not one of ours.
 bool entryOf(const Json& line, EntryResult& r)
 {
-    const Json& path = member(line, "path");
-    const Json& status = member(line, "status");
+    const Json& path = MemberOf(line, "path");
+    const Json& status = MemberOf(line, "status");
     if (!path.is_string() || !status.is_string() || !StatusNamed(status.get<std::string>()))
         return false;
     r.path = path.get<std::string>();
     r.status = *StatusNamed(status.get<std::string>());
-    r.message = textOf(member(line, "message"));
-    r.pictures = textOf(member(line, "pictures"));
-    r.first = imageOf(member(line, "first"), member(member(line, "files"), "first"));
-    r.second = imageOf(member(line, "second"), member(member(line, "files"), "second"));
+    r.message = TextOf(MemberOf(line, "message"));
+    r.pictures = TextOf(MemberOf(line, "pictures"));
+    r.first = imageOf(MemberOf(line, "first"), MemberOf(MemberOf(line, "files"), "first"));
+    r.second = imageOf(MemberOf(line, "second"), MemberOf(MemberOf(line, "files"), "second"));
     if (r.compared()) {
-        r.total = integerOf(member(line, "total"));
-        r.unmatched = integerOf(member(line, "unmatched"));
-        r.matchRate = rateOf(member(line, "matchRate"));
-        const Json& map = member(line, "map");
-        r.mapWidth = sideOf(member(map, "width"));
-        r.mapHeight = sideOf(member(map, "height"));
-        r.regions = regionsOf(member(member(line, "regions"), "largest"));
+        r.total = integerOf(MemberOf(line, "total"));
+        r.unmatched = integerOf(MemberOf(line, "unmatched"));
+        r.matchRate = rateOf(MemberOf(line, "matchRate"));
+        const Json& map = MemberOf(line, "map");
+        r.mapWidth = sideOf(MemberOf(map, "width"));
+        r.mapHeight = sideOf(MemberOf(map, "height"));
+        r.regions = regionsOf(MemberOf(MemberOf(line, "regions"), "largest"));
     }
-    // A picture folder must be one of ours: never a path that leaves the report.
-    if (r.pictures.rfind("pairs/", 0) != 0 || r.pictures.find('/', 6) != std::string::npos ||
-        r.pictures.find("..") != std::string::npos)
+    // A picture folder must be one of ours, "pairs/" and a name of letters
+    // and digits: never a path that leaves the report or names its folders.
+    const std::string name = r.pictures.rfind("pairs/", 0) == 0 ? r.pictures.substr(6) : std::string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
         r.pictures.clear();
     return true;
-}
-
-// How a shard compared, from a compared pair's line.
-std::string settingsOf(const Json& line)
-{
-    RunSettings settings;
-    settings.method = textOf(member(line, "method"));
-    settings.luminance = thresholdOf(member(line, "luminanceThreshold"));
-    settings.range = thresholdOf(member(line, "rangeThreshold"));
-    return SettingsText(settings);
 }
 
 } // namespace
@@ -213,46 +158,117 @@ std::string PictureFolderName(const std::string& path)
     return name;
 }
 
-MergedResults ReadShardResults(const std::vector<std::string>& shards)
+namespace {
+
+// The lines of a run read back. A shard's begin with its record: `shardOnly`
+// asks for it (--merge); otherwise it may be there or not (--approve).
+ShardInput readLines(const std::string& results, bool shardOnly)
 {
-    MergedResults merged;
-    for (const std::string& shard : shards) {
-        const bool folder = isFolder(shard);
-        const std::string file = folder ? JoinPath(shard, kResultLines) : shard;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            merged.problems.push_back("cannot read " + file);
+    ShardInput input;
+    input.name = results;
+    const bool folder = isFolder(results);
+    const std::string file = folder ? JoinPath(results, kResultLines) : results;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        input.problems.push_back("cannot read " + file);
+        return input;
+    }
+    std::string text;
+    bool first = true;
+    for (int64_t number = 1; std::getline(in, text); ++number) {
+        if (text.empty())
+            continue;
+        const std::string place = file + ":" + std::to_string(number) + ": ";
+        const std::optional<Json> line = ParseJsonLine(text);
+        const bool record = line && IsRecordLine(*line);
+        if (std::exchange(first, false) && (record || shardOnly)) {
+            input.record = record ? ShardRecordOf(*line) : std::nullopt;
+            if (!input.record) {
+                input.problems.push_back(place + "not a shard's record: only the output of --batch --shard K/N merges");
+                return input;
+            }
             continue;
         }
-        std::string text;
-        for (int64_t number = 1; std::getline(in, text); ++number) {
-            if (text.empty())
-                continue;
-            const std::optional<Json> line = parseLine(text);
-            EntryResult r;
-            if (!line || !entryOf(*line, r)) {
-                merged.problems.push_back(file + ":" + std::to_string(number) + ": not a line of results");
-                continue;
-            }
-            if (merged.settings.empty() && r.compared())
-                merged.settings = settingsOf(*line);
-            if (folder && !r.pictures.empty())
-                r.picturesSource = JoinPath(shard, r.pictures);
-            else
-                r.pictures.clear();
-            r.json = text;
-            merged.results.push_back(std::move(r));
+        if (record) {
+            input.problems.push_back(place + (input.record ? "a second shard's record" : "a shard's record after entries"));
+            continue;
         }
-        if (in.bad())
-            merged.problems.push_back("cannot read " + file);
+        EntryResult r;
+        if (!line || !entryOf(*line, r)) {
+            input.problems.push_back(place + "not a line of results");
+            continue;
+        }
+        if (folder && !r.pictures.empty())
+            r.picturesSource = JoinPath(results, r.pictures);
+        else
+            r.pictures.clear();
+        r.json = text;
+        input.entries.push_back(std::move(r));
     }
-    std::stable_sort(merged.results.begin(), merged.results.end(),
-                     [](const EntryResult& a, const EntryResult& b) { return a.path < b.path; });
-    const auto repeated = std::unique(merged.results.begin(), merged.results.end(),
-                                      [](const EntryResult& a, const EntryResult& b) { return a.path == b.path; });
-    if (repeated != merged.results.end())
-        merged.problems.push_back(std::to_string(merged.results.end() - repeated) +
-                                  " entries appear in more than one shard; the first of each is kept");
-    merged.results.erase(repeated, merged.results.end());
-    return merged;
+    if (in.bad())
+        input.problems.push_back("cannot read " + file);
+    else if (first && shardOnly)
+        input.problems.push_back(file + ": empty: no shard's record");
+    return input;
+}
+
+} // namespace
+
+ShardInput ReadShard(const std::string& shard)
+{
+    return readLines(shard, true);
+}
+
+ShardInput ReadRunResults(const std::string& results)
+{
+    return readLines(results, false);
+}
+
+std::string WithoutMember(const std::string& line, const std::string& name)
+{
+    // The members of the outermost object, found by walking its text: a
+    // string ends at an unescaped quote; brackets nest.
+    const std::string key = "\"" + name + "\"";
+    int depth = 0;
+    std::size_t memberStart = 0; // after the '{' or ',' before the member
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '"') {
+            const std::size_t stringStart = at;
+            for (++at; at < line.size() && line[at] != '"'; ++at)
+                at += line[at] == '\\' ? 1 : 0;
+            const bool isKey = depth == 1 && line.compare(stringStart, at + 1 - stringStart, key) == 0 &&
+                               line.find_first_not_of(" \t", at + 1) < line.size() &&
+                               line[line.find_first_not_of(" \t", at + 1)] == ':';
+            if (!isKey)
+                continue;
+            // Up to the ',' or '}' that ends the value.
+            std::size_t end = at + 1;
+            for (int nested = 0; end < line.size(); ++end) {
+                const char e = line[end];
+                if (e == '"') {
+                    for (++end; end < line.size() && line[end] != '"'; ++end)
+                        end += line[end] == '\\' ? 1 : 0;
+                } else if (e == '{' || e == '[') {
+                    ++nested;
+                } else if ((e == '}' || e == ']') && nested > 0) {
+                    --nested;
+                } else if (nested == 0 && (e == ',' || e == '}')) {
+                    break;
+                }
+            }
+            // The comma before the member goes with it; for a first member,
+            // the one after it.
+            if (line[memberStart - 1] == ',')
+                return line.substr(0, memberStart - 1) + line.substr(end);
+            return line.substr(0, memberStart) + line.substr(end < line.size() && line[end] == ',' ? end + 1 : end);
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        if (depth == 1 && (c == '{' || c == ','))
+            memberStart = at + 1;
+    }
+    return line;
 }

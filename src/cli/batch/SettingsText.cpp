@@ -12,8 +12,10 @@ RunSettings SettingsOf(const ComparisonOptions& options)
     if (s.method == CompareMethod::Neighbourhood)
         settings.range = s.range;
     settings.ignorePath = options.ignorePath;
+    settings.ignoreRegions = options.ignoreRegions;
     settings.maxUnmatched = options.maxUnmatched;
     settings.minRateHundredths = options.minRateHundredths;
+    settings.allowSizeChange = options.allowSizeChange;
     return settings;
 }
 
@@ -26,6 +28,9 @@ std::string SettingsText(const RunSettings& settings)
         text += ", range " + std::to_string(*settings.range);
     if (settings.ignorePath)
         text += ", ignore mask " + *settings.ignorePath;
+    for (const IgnoreRegion& r : settings.ignoreRegions)
+        text += ", ignore region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) +
+                "," + std::to_string(r.height);
     if (settings.maxUnmatched)
         text += ", at most " + std::to_string(*settings.maxUnmatched) + " unmatched pixels";
     if (const auto& rate = settings.minRateHundredths) {
@@ -34,5 +39,7 @@ std::string SettingsText(const RunSettings& settings)
                       static_cast<long long>(*rate % 100));
         text += ", a match rate of at least " + std::string(percent) + " %";
     }
+    if (settings.allowSizeChange)
+        text += ", size changes allowed";
     return text;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "options/Options.h"
 
@@ -14,12 +15,14 @@ struct RunSettings {
     std::optional<int64_t> luminance; // when the method uses it
     std::optional<int64_t> range;     // when the method uses it
     std::optional<std::string> ignorePath;
+    std::vector<IgnoreRegion> ignoreRegions;
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths;
+    bool allowSizeChange = false;
 };
 
 RunSettings SettingsOf(const ComparisonOptions& options);
 
 // "method tolerant, luminance threshold 4, ignore mask m.bmp, at most 5
-// unmatched pixels, a match rate of at least 99.50 %"
+// unmatched pixels, a match rate of at least 99.50 %, size changes allowed"
 std::string SettingsText(const RunSettings& settings);

@@ -69,7 +69,8 @@ constexpr OptionRow kOptions[] = {
      .valueName = "OUT",
      .help = "also write the comparison map: white where a pixel matched,\n"
              "black where it did not; a PNG file when OUT ends in .png (any\n"
-             "case), a 24-bit BMP file otherwise"},
+             "case), a 24-bit BMP file otherwise (a BMP holds at most 4 GiB:\n"
+             "a larger one is refused before anything is compared)"},
     {.name = "--map-style",
      .kind = ValueKind::Choice,
      .choices = kMapStyles,
@@ -101,6 +102,19 @@ constexpr OptionRow kOptions[] = {
              "unmatched, the total leaves them out, the report gains an eighth\n"
              "line (除外ピクセル数 = N), the map shows them blue RGB(0,114,178)\n"
              "and the masked picture as in the first image"},
+    {.name = "--ignore-region",
+     .kind = ValueKind::Rectangle,
+     .modes = kComparingModes,
+     .repeatable = true,
+     .store = [](GivenOptions& o, const OptionValue& v) {
+         o.comparison.ignoreRegions.push_back(std::get<IgnoreRegion>(v));
+     },
+     .valueName = "R",
+     .help = "R is X,Y,W,H: leave out the W x H pixels from (X, Y), in the\n"
+             "compared area's pixels from its top-left corner, as --ignore\n"
+             "leaves out its black pixels (the same count, line and blue);\n"
+             "repeatable, and with --ignore too; a rectangle not wholly\n"
+             "inside the area is trouble (exit 2)"},
     // --batch and --merge print JSON Lines whatever; they take --json too.
     {.name = "--json",
      .modes = kResultModes,
@@ -136,6 +150,12 @@ constexpr OptionRow kOptions[] = {
      .valueName = "P",
      .help = "pass limit: a match rate (cut as the report cuts it) of at least\n"
              "P percent, 0 to 100 with at most two decimals (99.5, 99.95)"},
+    {.name = "--allow-size-change",
+     .modes = kComparingModes,
+     .store = [](GivenOptions& o, const OptionValue&) { o.comparison.allowSizeChange = true; },
+     .help = "judge two images of different sizes by their shared area\n"
+             "alone; without it they differ (exit 1) whatever that area\n"
+             "holds, and neither pass limit lets them pass"},
     {.name = "--quiet",
      .shortName = "-s",
      .store = [](GivenOptions& o, const OptionValue&) { o.pair.quiet = o.suite.quiet = true; },
@@ -155,7 +175,8 @@ constexpr OptionRow kOptions[] = {
              ".png, any case) paired by relative path; every comparison\n"
              "option applies to each pair. A picture only in EXPECTED_DIR\n"
              "is \"missing\", one only in ACTUAL_DIR \"new\"; other files are\n"
-             "skipped and counted"},
+             "skipped and counted, and so are folders holding a report's\n"
+             "marker (.ortlan-report): a report is never compared"},
     {.name = "--jobs",
      .shortName = "-j",
      .label = "-j",
@@ -176,15 +197,18 @@ constexpr OptionRow kOptions[] = {
      .section = HelpSection::Folders,
      .valueName = "K/N",
      .help = "take only the entries whose index in the sorted list is K-1\n"
-             "modulo N, so that N machines share one suite, nothing shared"},
+             "modulo N, so that N machines share one suite, nothing shared;\n"
+             "the output begins with the shard's record, for --merge"},
     {.name = "--junit",
      .kind = ValueKind::FileName,
      .modes = Modes(Mode::Batch) | Mode::Merge,
      .store = [](GivenOptions& o, const OptionValue& v) { o.suite.junitPath = asText(v); },
      .section = HelpSection::Folders,
      .valueName = "FILE",
-     .help = "also write a JUnit XML file: one test case per entry, named\n"
-             "by its path, with a failure for every entry not \"matched\""},
+     .help = "also write a JUnit XML file: one test case per entry, its\n"
+             "class the entry's folder, its name the file's; a failure for\n"
+             "an entry that differs, is missing or is new (its status as\n"
+             "the type), an error for one that could not be compared"},
     {.name = "--report",
      .kind = ValueKind::FileName,
      .modes = Modes(Mode::Batch) | Mode::Merge,
@@ -202,9 +226,11 @@ constexpr OptionRow kOptions[] = {
              "of each entry full size (below). It opens from the file\n"
              "system or over HTTP, with nothing from the network; without\n"
              "script all but the viewer works. DIR is written under a\n"
-             "temporary name and renamed; an earlier report there is\n"
-             "replaced, any other folder that is not empty is left alone\n"
-             "(exit 2)"},
+             "temporary name beside it (.DIR.ortlan-report-XXXXXX) and\n"
+             "renamed; an earlier report there is replaced, any other\n"
+             "folder that is not empty is left alone (exit 2). Such\n"
+             "temporary folders left by killed runs (and only those: their\n"
+             "run gone) are removed"},
     {.name = "--merge",
      .effect = Effect::SelectMode,
      .selects = Mode::Merge,
@@ -212,7 +238,10 @@ constexpr OptionRow kOptions[] = {
      .help = "combine the results of shards into one output, one --junit\n"
              "file and one --report: each SHARD is the JSON Lines a shard\n"
              "printed, or the report folder it wrote (which holds them as\n"
-             "results.jsonl, and whose pictures come along)"},
+             "results.jsonl, and whose pictures come along). Refused\n"
+             "(exit 2), naming what is missing, given twice or of another\n"
+             "run, unless shards 1..N of one run are all there once, with\n"
+             "the same options over the same list of entries"},
 
     {.name = "--approve",
      .effect = Effect::SelectMode,
@@ -309,9 +338,13 @@ std::string OptionHelpLines(HelpSection section)
         if (row.section != section)
             continue;
         std::string heading = helpHeading(row);
-        heading.resize(std::max(kHelpNameWidth, heading.size() + 1), ' ');
+        // Names too long for the column stand on a line of their own.
+        const bool ownLine = heading.size() >= kHelpNameWidth;
+        if (ownLine)
+            lines += "  " + heading + "\n";
+        heading.resize(kHelpNameWidth, ' ');
         std::string_view help = row.help;
-        for (bool first = true; first || !help.empty(); first = false) {
+        for (bool first = !ownLine; first || !help.empty(); first = false) {
             const std::size_t end = std::min(help.find('\n'), help.size());
             lines += "  " + (first ? heading : std::string(kHelpNameWidth, ' '));
             lines.append(help.substr(0, end));

@@ -45,6 +45,7 @@ enum class ValueKind {
     Share,      // K/N, 1 <= K <= N <= `high`
     FileName,   // any text but the empty one
     Pattern,    // a glob pattern, any text but the empty one
+    Rectangle,  // X,Y,W,H: X and Y 0 or more, W and H 1 or more
 };
 
 // One name a Choice option accepts, and what it stands for.
@@ -54,8 +55,9 @@ struct Choice {
 };
 
 // A parsed value: a flag's nothing, an Integer's or a Choice's int, a
-// PixelCount's or a Percentage's int64_t, a FileName's text, a Share.
-using OptionValue = std::variant<std::monostate, int, int64_t, std::string, Shard>;
+// PixelCount's or a Percentage's int64_t, a FileName's text, a Share, a
+// Rectangle's IgnoreRegion.
+using OptionValue = std::variant<std::monostate, int, int64_t, std::string, Shard, IgnoreRegion>;
 
 // Everything the options set, gathered before the mode is known; each mode
 // takes its part.

@@ -46,7 +46,25 @@ std::optional<Shard> parseShare(const std::string& text, int most)
     const auto count = parseInteger<int>(text.substr(slash + 1), 1, most);
     if (!index || !count || *index > *count)
         return std::nullopt;
-    return Shard{*index, *count};
+    return Shard{*index, *count, true};
+}
+
+// X,Y,W,H: a rectangle from (X, Y), W x H pixels, none of them empty.
+std::optional<IgnoreRegion> parseRectangle(const std::string& text)
+{
+    int32_t values[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos)
+            return std::nullopt;
+        const auto value = parseInteger<int32_t>(text.substr(start, comma - start), i < 2 ? 0 : 1, INT32_MAX);
+        if (!value)
+            return std::nullopt;
+        values[i] = *value;
+        start = comma + 1;
+    }
+    return IgnoreRegion{values[0], values[1], values[2], values[3]};
 }
 
 std::optional<int> choiceNamed(const OptionRow& row, const std::string& text)
@@ -80,6 +98,8 @@ std::string wanted(const OptionRow& row)
     case ValueKind::Share: return "K/N, this machine's share K of N, 1 <= K <= N";
     case ValueKind::FileName: return "a file name";
     case ValueKind::Pattern: return "a pattern";
+    case ValueKind::Rectangle:
+        return "X,Y,W,H: a rectangle's left and top (0 or more), width and height (1 or more) in pixels";
     case ValueKind::None:
     case ValueKind::Choice: break;
     }
@@ -114,6 +134,10 @@ std::optional<OptionValue> parse(const OptionRow& row, const std::string& text)
     case ValueKind::Pattern:
         if (!text.empty())
             return OptionValue{text};
+        break;
+    case ValueKind::Rectangle:
+        if (const auto value = parseRectangle(text))
+            return OptionValue{*value};
         break;
     }
     return std::nullopt;

@@ -24,15 +24,31 @@ inline constexpr int kMostRegions = 10000;
 inline constexpr int kMostJobs = 1024;
 inline constexpr int kMostShards = 100000;
 
+// --ignore-region X,Y,W,H: a rectangle of the compared area, in its pixels
+// from the top-left corner, to leave out as the mask's black pixels are.
+struct IgnoreRegion {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const IgnoreRegion&) const = default;
+};
+
 // How each pair is compared and judged, whatever the mode.
 struct ComparisonOptions {
     CompareSettings settings;              // the method and its thresholds, as the settings dialog accepts them
     std::optional<std::string> ignorePath; // the mask: its black pixels are left out
+    std::vector<IgnoreRegion> ignoreRegions; // left out too, in the order given
+    // Whether anything is left out: the report then gains its eighth line.
+    bool ignoresPixels() const { return ignorePath.has_value() || !ignoreRegions.empty(); }
     int regions = kDefaultRegions;         // how many of the largest regions the JSON lists
     // Pass limits: with any of them a pair passes when its result is within
     // all of them rather than when every pixel matched.
     std::optional<int64_t> maxUnmatched;
     std::optional<int64_t> minRateHundredths; // the cut match rate, in hundredths of a percent
+    // Two images of different sizes differ, however their shared area
+    // compares, unless this keeps the shared area's verdict.
+    bool allowSizeChange = false;
 };
 
 // What a single comparison writes.
@@ -65,6 +81,7 @@ struct SuiteOutputs {
 struct Shard {
     int index = 1;
     int count = 1;
+    bool given = false; // asked for on the command line: the run records what it was for --merge
 };
 
 // ortlan-compare --batch [OPTION]... EXPECTED_DIR ACTUAL_DIR

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/BitRows.h"
 #include "base/CpuClones.h"
@@ -169,7 +170,8 @@ void bitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const
 
 // Returns the zeros, which the caller adds once.
 ORTLAN_CPU_CLONES("avx2", "default")
-int64_t countRow(HistogramCounts& counts, const DifferenceRow& row, const uint64_t* ignored, int32_t width)
+int64_t countRow(HistogramCounts& counts, const uint8_t* rowValues, const uint64_t* nonZero, const uint64_t* ignored,
+                 int32_t width)
 {
     int64_t zeros = 0;
     for (int64_t x = 0, w = 0; x < width; x += kPixelsPerWord, ++w) {
@@ -177,9 +179,9 @@ int64_t countRow(HistogramCounts& counts, const DifferenceRow& row, const uint64
         uint64_t counted = count == kPixelsPerWord ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
         if (ignored != nullptr)
             counted &= ~ignored[w];
-        const uint64_t differing = row.nonZero[w] & counted;
+        const uint64_t differing = nonZero[w] & counted;
         zeros += std::popcount(counted & ~differing);
-        const uint8_t* values = row.values + x;
+        const uint8_t* values = rowValues + x;
         if (std::popcount(differing) > kFewInWord) {
             for (int64_t i = 0; i < count; ++i)
                 counts[static_cast<std::size_t>(i % kHistogramLanes)][values[i]] += differing >> i & 1;
@@ -188,6 +190,34 @@ int64_t countRow(HistogramCounts& counts, const DifferenceRow& row, const uint64
         ForEachBit(&differing, 1, [&](int64_t i) { ++counts[static_cast<std::size_t>(i % kHistogramLanes)][values[i]]; });
     }
     return zeros;
+}
+
+// The map's unmatched pixels one by one, a fixed pixel size for the compiler
+// where it can: their differences counted, their bits set. False past a few.
+template <class Bpp>
+bool unmatchedOfMap(HistogramCounts& counts, const uint8_t* mapRow, const uint8_t* first, const uint8_t* second,
+                    int64_t width, Bpp bpp, const uint8_t* ignored, uint64_t* bits)
+{
+    // Past this many, looking for the unmatched pixels one by one costs more
+    // than working the row out whole.
+    const int64_t many = width / 16 + 1;
+    const auto rowBytes = static_cast<std::size_t>(width * bpp);
+    int64_t found = 0;
+    for (std::size_t offset = 0; offset < rowBytes;) {
+        const void* zero = std::memchr(mapRow + offset, 0, rowBytes - offset);
+        if (zero == nullptr)
+            return true;
+        const auto x = static_cast<int64_t>(static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - mapRow) /
+                                            static_cast<std::size_t>(bpp));
+        offset = static_cast<std::size_t>((x + 1) * bpp);
+        if (ignored != nullptr && ignored[x] != 0)
+            continue;
+        if (++found > many)
+            return false;
+        ++counts[static_cast<std::size_t>(x % kHistogramLanes)][pixelDifference(first + x * bpp, second + x * bpp, bpp)];
+        bits[x / kPixelsPerWord] |= uint64_t{1} << (x % kPixelsPerWord);
+    }
+    return true;
 }
 
 } // namespace
@@ -203,31 +233,6 @@ void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t 
         const int64_t count = std::min<int64_t>(kPixelsPerWord, width - x);
         largestDifferences(first, second, x, x + count, bytesPerPixel, out.values + x);
         out.nonZero[w] = nonZeroOf(out.values + x, count);
-    }
-}
-
-void DifferencesOfUnmatchedRow(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second, int32_t width,
-                               int32_t bytesPerPixel, const DifferenceRow& out)
-{
-    // Past this many, looking for the unmatched pixels one by one costs more
-    // than working the row out whole.
-    const int64_t many = width / 16 + 1;
-    std::memset(out.values, 0, static_cast<std::size_t>(width));
-    std::memset(out.nonZero, 0, WordsForWidth(width) * sizeof(uint64_t));
-    const auto rowBytes = static_cast<std::size_t>(int64_t{width} * bytesPerPixel);
-    int64_t found = 0;
-    for (std::size_t offset = 0; offset < rowBytes;) {
-        const void* zero = std::memchr(mapRow + offset, 0, rowBytes - offset);
-        if (zero == nullptr)
-            return;
-        if (++found > many) {
-            LargestDifferencesRow(first, second, width, bytesPerPixel, out);
-            return;
-        }
-        const int64_t x = (static_cast<const uint8_t*>(zero) - mapRow) / bytesPerPixel;
-        out.values[x] = pixelDifference(first + x * bytesPerPixel, second + x * bytesPerPixel, bytesPerPixel);
-        out.nonZero[x / kPixelsPerWord] |= uint64_t{1} << (x % kPixelsPerWord);
-        offset = static_cast<std::size_t>((x + 1) * bytesPerPixel);
     }
 }
 
@@ -258,7 +263,32 @@ void WindowDifferencesRow(const WindowRows& first, const uint8_t* second, int32_
 // only the others are visited; a word of many takes a branch-free pass.
 void DifferenceHistogram::addRow(const DifferenceRow& row, const uint64_t* ignored, int32_t width)
 {
-    m_counts[0][0] += countRow(m_counts, row, ignored, width);
+    m_counts[0][0] += countRow(m_counts, row.values, row.nonZero, ignored, width);
+}
+
+bool DifferenceHistogram::addUnmatchedOfMap(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second,
+                                            int32_t width, int32_t bytesPerPixel, const uint8_t* ignored,
+                                            uint64_t* bits)
+{
+    std::memset(bits, 0, WordsForWidth(width) * sizeof(uint64_t));
+    const auto visit = [&](auto bpp) {
+        return unmatchedOfMap(m_counts, mapRow, first, second, width, bpp, ignored, bits);
+    };
+    bool few = bytesPerPixel == 3   ? visit(std::integral_constant<int64_t, 3>())
+               : bytesPerPixel == 4 ? visit(std::integral_constant<int64_t, 4>())
+                                    : visit(int64_t{bytesPerPixel});
+    if (!few) // what was added goes again
+        ForEachBit(bits, WordsForWidth(width), [&](int64_t x) {
+            --m_counts[static_cast<std::size_t>(x % kHistogramLanes)]
+                      [pixelDifference(first + x * bytesPerPixel, second + x * bytesPerPixel, bytesPerPixel)];
+        });
+    return few;
+}
+
+void DifferenceHistogram::addAt(const uint64_t* pixels, const uint8_t* values, int32_t width)
+{
+    // Counted as the row's non-zero values: its zeros are not these pixels.
+    countRow(m_counts, values, pixels, nullptr, width);
 }
 
 void BitsAbove(const DifferenceRow& row, int32_t width, uint8_t threshold, const uint64_t* ignored, uint64_t* bits)

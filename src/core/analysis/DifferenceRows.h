@@ -40,14 +40,6 @@ struct WindowRows {
 void LargestDifferencesRow(const uint8_t* first, const uint8_t* second, int32_t width, int32_t bytesPerPixel,
                            const DifferenceRow& out);
 
-// The same, for a comparison whose map matched exactly the pixels whose
-// difference is 0 (the exact method, or the tolerant one at threshold 0):
-// only the map's unmatched pixels are worked out, found straight from
-// `mapRow` (every byte of a map pixel alike, 0 where unmatched). Most rows of
-// most pairs have few; a row with many is worked out whole instead.
-void DifferencesOfUnmatchedRow(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second, int32_t width,
-                               int32_t bytesPerPixel, const DifferenceRow& out);
-
 // For the neighbourhood method with a window of radius 1: turns `row`, the
 // map row's own LargestDifferencesRow (first.centre against second), into the
 // smallest difference between second[x] and any pixel of the first image's
@@ -71,6 +63,22 @@ public:
     // (null: none).
     void addRow(const DifferenceRow& row, const uint64_t* ignored, int32_t width);
     void add(const DifferenceHistogram& other);
+    // Adds `count` differences of 0.
+    void addZeros(int64_t count) { m_counts[0][0] += count; }
+    // For a comparison whose map matched exactly the pixels whose difference
+    // is 0 (the exact method, or the tolerant one at threshold 0), which adds
+    // its matched pixels with addZeros:
+    // Adds the differences of a row's unmatched pixels, found straight from
+    // `mapRow` (every byte of a map pixel alike, 0 where unmatched), leaving
+    // out those whose `ignored` byte is not 0 (null: none), and sets their
+    // bits in `bits`, clearing the others. Most rows of most pairs have few;
+    // a row with more than a few is better worked out whole, and is left
+    // alone: false, nothing added.
+    bool addUnmatchedOfMap(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second, int32_t width,
+                           int32_t bytesPerPixel, const uint8_t* ignored, uint64_t* bits);
+    // Adds the values of the pixels set in `pixels` only, of a row of
+    // `width` values (a row worked out whole).
+    void addAt(const uint64_t* pixels, const uint8_t* values, int32_t width);
     int64_t count(int value) const;
 
 private:

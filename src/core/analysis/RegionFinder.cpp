@@ -73,11 +73,8 @@ void unmatchedBitsAny(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* 
 RegionFinder::RegionFinder(int32_t width, int32_t bytesPerPixel, Sink sink)
     : m_width(std::max<int32_t>(width, 0)), m_bytesPerPixel(std::max<int32_t>(bytesPerPixel, 1)),
       m_sink(std::move(sink)), m_bits(WordsForWidth(m_width)), m_ignored(m_bits.size()), m_above(m_bits.size()),
-      m_pending(m_bits.size()), m_spread(m_bits.size()),
-      // A row holds at most one run in every two pixels.
-      m_previous(static_cast<std::size_t>(m_width / 2 + 1)), m_current(m_previous.begin.size())
+      m_pending(m_bits.size()), m_spread(m_bits.size()), m_single(m_bits.size())
 {
-    m_untouched.reserve(m_previous.begin.size());
 }
 
 void RegionFinder::addRow(const uint8_t* mapRow, const uint8_t* ignored)
@@ -114,6 +111,19 @@ void RegionFinder::addUnmatchedBits(const uint64_t* bits)
         labelPending(bits);
     std::copy(bits, bits + m_pending.size(), m_pending.begin());
     ++m_rowsIn;
+}
+
+// Two empty rows close every region open before them and leave nothing
+// pending; the rows after them change nothing but the row number.
+void RegionFinder::addEmptyRows(int64_t count)
+{
+    std::fill(m_bits.begin(), m_bits.end(), 0);
+    for (int64_t i = 0; i < std::min<int64_t>(count, 2); ++i)
+        addUnmatchedBits(m_bits.data());
+    if (count > 2) {
+        m_rowsIn += static_cast<int32_t>(count - 2);
+        m_row += static_cast<int32_t>(count - 2);
+    }
 }
 
 void RegionFinder::finish()
@@ -282,8 +292,9 @@ bool RegionFinder::anyBit(const uint64_t* bits, int64_t begin, int64_t end)
 void RegionFinder::reportSinglePixels(const uint64_t* below)
 {
     const std::size_t words = m_pending.size();
+    LonePixelsRow(m_above.data(), m_pending.data(), below, words, m_single.data());
     for (std::size_t w = 0; w < words; ++w) {
-        const uint64_t single = LonePixels(m_above.data(), m_pending.data(), below, w, words);
+        const uint64_t single = m_single[w];
         if (single == 0)
             continue;
         m_pending[w] &= ~single;

@@ -9,6 +9,7 @@
 // last row: a single pixel while the row below it is added, a larger region
 // while the second row below it is added (or at the end).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,10 @@ public:
     // ignored: bit x % 64 of bits[x / 64], the bits past the width clear.
     void addUnmatchedBits(const uint64_t* bits);
 
+    // The next `count` rows, below the previous one, without an unmatched
+    // pixel: as many empty rows, at once.
+    void addEmptyRows(int64_t count);
+
     // Reports the regions still open; the next addRow starts a new map at row 0.
     void finish();
 
@@ -63,15 +68,22 @@ public:
 
 private:
     // The runs of unmatched pixels [begin, end) of one row, left to right,
-    // and their region labels. Room for the most a row can hold.
+    // and their region labels. Room grows with the most a row has held, up
+    // to one run in every two pixels: a map that differs in a few places
+    // costs little memory however wide.
     struct Runs {
         std::vector<int32_t> begin;
         std::vector<int32_t> end;
         std::vector<int32_t> label;
         std::size_t count = 0;
-        explicit Runs(std::size_t capacity) : begin(capacity), end(capacity), label(capacity) {}
         void push(int32_t b, int32_t e)
         {
+            if (count == begin.size()) {
+                const std::size_t capacity = std::max<std::size_t>(64, 2 * count);
+                begin.resize(capacity);
+                end.resize(capacity);
+                label.resize(capacity);
+            }
             begin[count] = b;
             end[count] = e;
             ++count;
@@ -137,6 +149,7 @@ private:
     std::vector<uint64_t> m_above;   // the last row labelled
     std::vector<uint64_t> m_pending; // the row waiting for the one below
     std::vector<uint64_t> m_spread;  // the last row labelled, spread by a pixel either way
+    std::vector<uint64_t> m_single;  // the pending row's pixels that touch no other
     int32_t m_oneRoot = -1;          // the one region every run of the last row labelled holds, if so
     bool m_previousUnlisted = false; // m_previous not listed: the runs of m_above, all of m_oneRoot
     Runs m_previous;

@@ -96,3 +96,9 @@ inline uint64_t LonePixels(const uint64_t* above, const uint64_t* row, const uin
     const auto near = [&](const uint64_t* r) { return r == nullptr ? 0 : r[w] | beside(r); };
     return row[w] & ~beside(row) & ~near(above) & ~near(below);
 }
+
+// LonePixels for every word of a row at once, into `lone` (another array):
+// branch-free, in a loop the compiler vectorises, where a row with a few
+// pixels here and there would mispredict a branch on every word.
+void LonePixelsRow(const uint64_t* above, const uint64_t* row, const uint64_t* below, std::size_t words,
+                   uint64_t* lone);

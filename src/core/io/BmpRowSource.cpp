@@ -24,3 +24,10 @@ Expected<BmpRowSource, ReadFailure> BmpRowSource::Open(std::unique_ptr<InputFile
 {
     return Checked(BmpReader::Open(std::move(file)));
 }
+
+RowRange BmpRowSource::suppliedRows() const
+{
+    const BmpLayout& layout = m_reader.layout();
+    const int64_t stored = layout.storedRowsBefore(m_reader.fileLength());
+    return layout.bottomUp() ? RowRange{layout.rows - stored, layout.rows} : RowRange{0, stored};
+}

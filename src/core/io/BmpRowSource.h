@@ -30,6 +30,9 @@ public:
     {
         return m_reader.ReadRows(y0, count, block);
     }
+    // The rows that start before the end of the file: the bottom ones of a
+    // bottom-up file, the top ones of a top-down file.
+    RowRange suppliedRows() const override;
 
     // The file's length, and the length that would hold every row whole; a
     // file shorter than that reads as zeros where it ends.

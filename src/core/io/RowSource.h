@@ -7,6 +7,13 @@
 #include "io/ReadFailure.h"
 #include "io/RowSpan.h"
 
+// Rows [begin, end) of a picture.
+struct RowRange {
+    int64_t begin = 0;
+    int64_t end = 0;
+    bool operator==(const RowRange&) const = default;
+};
+
 class RowSource {
 public:
     virtual ~RowSource() = default;
@@ -24,6 +31,11 @@ public:
     // A decoder that cannot go back: blocks must be read one at a time, in
     // row order, each starting where the last one ended, and no row twice.
     virtual bool sequential() const { return false; }
+    // The rows the file supplies any byte of: every other row reads as zero
+    // bytes, so a file that holds only its headers, or a few rows of the many
+    // it claims, costs no more than what it holds. Every row, unless the
+    // source knows better; a sequential source supplies every row or fails.
+    virtual RowRange suppliedRows() const { return {0, height()}; }
     // Whether the picture has an alpha channel, or transparency, of its own.
     virtual bool hasAlpha() const { return false; }
     // Asks for 4 bytes a pixel from now on, alpha last (255 where the picture

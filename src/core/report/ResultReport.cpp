@@ -28,7 +28,11 @@ int64_t hundredthsOf(int64_t matched, int64_t total)
 {
     if (total == 0)
         return 0;
-    const int64_t percentTimesTotal = matched * 100; // exact: |matched| <= width * height < 2^62
+    // |matched| <= width * height < 2^62, so 100 times it needs more than 64
+    // bits once a map claims more than 2^56 pixels (a file that holds only its
+    // headers may); the product is exact in 128 bits, and rounded once to a
+    // double as a 64-bit product would be.
+    const __int128 percentTimesTotal = static_cast<__int128>(matched) * 100;
     const double q = static_cast<double>(percentTimesTotal) / static_cast<double>(total);
     const double s = q * 100.0;
     // Cut toward zero. |s| is at most 10^4 for any counts of a real map, so

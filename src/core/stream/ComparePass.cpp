@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -16,14 +17,79 @@
 
 namespace {
 
+// Bytes that are written before they are read, so not zeroed first: a
+// buffer that a failing read leaves untouched (a file claiming rows of
+// gigabytes that it does not hold) costs no memory.
+class Bytes {
+public:
+    void resize(std::size_t count) { m_data.reset(new uint8_t[count]); }
+    uint8_t* data() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+};
+
 // One worker's buffers, made once before the pass starts.
 struct WorkerBuffers {
-    std::vector<uint8_t> first;
-    std::vector<uint8_t> second;
-    std::vector<uint8_t> map;
-    std::vector<uint8_t> mask;
-    std::vector<uint8_t> ignored;
+    Bytes first;
+    Bytes second;
+    Bytes map;
+    Bytes mask;
+    Bytes ignored;
 };
+
+// A stretch of the compared area's rows [y0, end), cut into blocks of
+// rowsPerBlock rows: rows read and compared, or equal rows that neither
+// image supplies.
+struct Stretch {
+    int64_t y0 = 0;
+    int64_t end = 0;
+    bool equal = false;
+    int64_t rowsPerBlock = 1;
+    int64_t firstBlock = 0; // its first block's index among the pass's blocks
+
+    int64_t blocks() const { return (end - y0 + rowsPerBlock - 1) / rowsPerBlock; }
+};
+
+// The rows of [0, height) that `source` supplies. A sequential source cannot
+// pass rows over, so it is read whole.
+RowRange suppliedWithin(const RowSource& source, int64_t height)
+{
+    if (source.sequential())
+        return {0, height};
+    const RowRange supplied = source.suppliedRows();
+    const int64_t begin = std::clamp<int64_t>(supplied.begin, 0, height);
+    return {begin, std::clamp<int64_t>(supplied.end, begin, height)};
+}
+
+// Rows [0, height) in stretches: those that `a` or `b` covers are compared,
+// the rows between them equal.
+std::vector<Stretch> stretchesOf(RowRange a, RowRange b, int64_t height)
+{
+    std::vector<RowRange> covered;
+    for (const RowRange& r : {a, b})
+        if (r.end > r.begin)
+            covered.push_back(r);
+    if (covered.size() == 2) {
+        if (covered[1].begin < covered[0].begin)
+            std::swap(covered[0], covered[1]);
+        if (covered[1].begin <= covered[0].end) {
+            covered[0].end = std::max(covered[0].end, covered[1].end);
+            covered.pop_back();
+        }
+    }
+    std::vector<Stretch> stretches;
+    int64_t at = 0;
+    for (const RowRange& r : covered) {
+        if (r.begin > at)
+            stretches.push_back(Stretch{at, r.begin, true, 1, 0});
+        stretches.push_back(Stretch{r.begin, r.end, false, 1, 0});
+        at = r.end;
+    }
+    if (at < height)
+        stretches.push_back(Stretch{at, height, true, 1, 0});
+    return stretches;
+}
 
 // A read of the pass: the rows, or why not; no reason when the pass's stop
 // ended it.
@@ -58,32 +124,45 @@ public:
         m_mapRowBytes = int64_t{m_result.mapWidth} * m_bytesPerPixel;
         const int64_t widest = std::max({first.blockBytes(1), second.blockBytes(1), m_mapRowBytes, int64_t{1}});
         m_rowsPerBlock = std::clamp<int64_t>(options.blockBytes / widest, 1, m_result.mapHeight);
-        m_blocks = (m_result.mapHeight + m_rowsPerBlock - 1) / m_rowsPerBlock;
-        m_workers = static_cast<int>(std::min<int64_t>(PassWorkers(options), m_blocks));
-        for (const PassObserver* observer : observers)
+        bool takeRuns = mask == nullptr;
+        for (const PassObserver* observer : observers) {
             m_ordered = m_ordered || observer->inOrder();
+            takeRuns = takeRuns && observer->takesEqualRuns();
+        }
+        m_stretches = stretchesOf(suppliedWithin(first, m_result.mapHeight), suppliedWithin(second, m_result.mapHeight),
+                                  m_result.mapHeight);
+        for (Stretch& stretch : m_stretches) {
+            // Without a mask to read, a stretch of equal rows needs no
+            // buffers: observers that take it whole get one block.
+            stretch.rowsPerBlock = stretch.equal && takeRuns ? stretch.end - stretch.y0 : m_rowsPerBlock;
+            stretch.firstBlock = m_blocks;
+            m_blocks += stretch.blocks();
+            m_compares = m_compares || !stretch.equal;
+            m_sharedRows = m_sharedRows || (stretch.equal && !takeRuns);
+        }
+        m_workers = static_cast<int>(std::min<int64_t>(PassWorkers(options), m_blocks));
     }
 
     Expected<PassResult, PassFailure> run()
     {
+        for (const PassObserver* observer : m_observers)
+            if (std::string reason = observer->refusal(m_result.mapWidth, m_result.mapHeight, m_bytesPerPixel);
+                !reason.empty())
+                return Fail(PassFailure::Refusal(std::move(reason)));
         std::vector<WorkerBuffers> buffers;
         try {
             buffers.resize(static_cast<std::size_t>(m_workers));
-            const int64_t radius = m_comparer.radius();
-            for (WorkerBuffers& b : buffers) {
-                b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * radius)));
-                if (&m_second != &m_first)
-                    b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
-                b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
-                if (m_mask != nullptr) {
-                    b.mask.resize(static_cast<std::size_t>(m_mask->blockBytes(m_rowsPerBlock)));
-                    b.ignored.resize(static_cast<std::size_t>(m_rowsPerBlock * m_result.mapWidth));
-                }
+            for (WorkerBuffers& b : buffers)
+                allocate(b);
+            if (m_compares && m_first.sequential())
+                m_firstReads.carried.resize(
+                    static_cast<std::size_t>(2 * m_comparer.radius() * m_first.width() * m_bytesPerPixel));
+            if (m_sharedRows) {
+                m_zeros.resize(static_cast<std::size_t>(std::max(m_first.width(), m_second.width()) * m_bytesPerPixel));
+                m_matchedRow.assign(static_cast<std::size_t>(m_mapRowBytes), 1);
             }
-            if (m_first.sequential())
-                m_firstReads.carried.resize(static_cast<std::size_t>(2 * radius * m_first.width() * m_bytesPerPixel));
         } catch (const std::bad_alloc&) {
-            return Fail(PassFailure{PassFailure::Kind::NoMemory, 0, {}});
+            return Fail(PassFailure::Of(PassFailure::Kind::NoMemory));
         }
 
         for (PassObserver* observer : m_observers)
@@ -108,6 +187,30 @@ public:
     }
 
 private:
+    // A worker's buffers for the largest block it may read: none for the
+    // images and the map when every row is equal.
+    void allocate(WorkerBuffers& b) const
+    {
+        if (m_compares) {
+            b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * m_comparer.radius())));
+            if (&m_second != &m_first)
+                b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock)));
+            b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
+        }
+        if (m_mask != nullptr) {
+            b.mask.resize(static_cast<std::size_t>(m_mask->blockBytes(m_rowsPerBlock)));
+            b.ignored.resize(static_cast<std::size_t>(m_rowsPerBlock * m_result.mapWidth));
+        }
+    }
+
+    const Stretch& stretchOf(int64_t block) const
+    {
+        std::size_t i = 0;
+        while (i + 1 < m_stretches.size() && m_stretches[i + 1].firstBlock <= block)
+            ++i;
+        return m_stretches[i];
+    }
+
     void work(int worker, WorkerBuffers& buffers)
     {
         int64_t matched = 0;
@@ -133,14 +236,17 @@ private:
     bool readAndCompare(int64_t block, WorkerBuffers& buffers, RowBlock& rows)
     {
         const int64_t radius = m_comparer.radius();
-        rows.y0 = block * m_rowsPerBlock;
-        rows.count = std::min(m_rowsPerBlock, int64_t{m_result.mapHeight} - rows.y0);
+        const Stretch& stretch = stretchOf(block);
+        rows.y0 = stretch.y0 + (block - stretch.firstBlock) * stretch.rowsPerBlock;
+        rows.count = std::min(stretch.rowsPerBlock, stretch.end - rows.y0);
         rows.mapWidth = m_result.mapWidth;
         rows.bytesPerPixel = m_bytesPerPixel;
-        rows.firstY0 = std::max<int64_t>(0, rows.y0 - radius);
-        rows.firstEnd = std::min<int64_t>(m_first.height(), rows.y0 + rows.count + radius);
         rows.firstWidth = m_first.width();
         rows.secondWidth = m_second.width();
+        if (stretch.equal)
+            return decideEqual(buffers, rows);
+        rows.firstY0 = std::max<int64_t>(0, rows.y0 - radius);
+        rows.firstEnd = std::min<int64_t>(m_first.height(), rows.y0 + rows.count + radius);
 
         auto first = read(m_first, m_firstReads, block, rows.firstY0, rows.firstEnd - rows.firstY0,
                           buffers.first.data());
@@ -178,6 +284,29 @@ private:
                 rows.ignoredCount += counts.ignored;
             }
         }
+        return true;
+    }
+
+    // Rows neither image supplies: both read as zeros, so every pixel is
+    // equal and matches by every method (the first image's own pixel is in
+    // its window), unless the mask leaves it out.
+    bool decideEqual(WorkerBuffers& buffers, RowBlock& rows)
+    {
+        rows.equal = true;
+        rows.firstY0 = rows.y0;
+        rows.firstEnd = rows.y0 + rows.count;
+        if (m_sharedRows) {
+            rows.first = RowSpan{m_zeros.data(), 0};
+            rows.second = rows.first;
+            rows.map = RowSpan{m_matchedRow.data(), 0};
+        }
+        if (m_mask != nullptr) {
+            if (!readIgnored(buffers, rows))
+                return false;
+            for (int64_t i = 0; i < rows.count; ++i)
+                rows.ignoredCount += CountIgnoredPixels(rows.ignoredRow(i), rows.mapWidth);
+        }
+        rows.matched = rows.count * rows.mapWidth - rows.ignoredCount;
         return true;
     }
 
@@ -269,6 +398,8 @@ private:
             const std::lock_guard lock(stage->mutex);
             stage->turnChanged.notify_all();
         }
+        for (PassObserver* observer : m_observers)
+            observer->onStop();
         return false;
     }
 
@@ -281,7 +412,12 @@ private:
     int32_t m_bytesPerPixel = 0;
     int64_t m_mapRowBytes = 0;
     int64_t m_rowsPerBlock = 1;
+    std::vector<Stretch> m_stretches;
     int64_t m_blocks = 0;
+    bool m_compares = false;   // some rows are read and compared
+    bool m_sharedRows = false; // equal rows are handed over as shared rows
+    std::vector<uint8_t> m_zeros;      // an image row of equal rows
+    std::vector<uint8_t> m_matchedRow; // a map row of them
     int m_workers = 1;
     bool m_ordered = false;
 
@@ -313,11 +449,11 @@ Expected<PassResult, PassFailure> RunComparePass(RowSource& first, RowSource& se
     for (int image : {1, 2}) {
         const RowSource& source = image == 1 ? first : second;
         if (source.width() <= 0 || source.height() <= 0)
-            return Fail(PassFailure{PassFailure::Kind::NoRowsOrColumns, image, {}});
+            return Fail(PassFailure::Of(PassFailure::Kind::NoRowsOrColumns, image));
     }
     if (ignoreMask != nullptr &&
         (ignoreMask->width() < std::min(first.width(), second.width()) ||
          ignoreMask->height() < std::min(first.height(), second.height())))
-        return Fail(PassFailure{PassFailure::Kind::MaskTooSmall, 3, {}});
+        return Fail(PassFailure::Of(PassFailure::Kind::MaskTooSmall, 3));
     return Pass(first, second, ignoreMask, options, observers).run();
 }

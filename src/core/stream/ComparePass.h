@@ -10,6 +10,7 @@
 // picture read alongside, may leave pixels out of the count.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/Expected.h"
@@ -22,6 +23,15 @@ struct RowBlock {
     int64_t count = 0;
     int32_t mapWidth = 0;
     int32_t bytesPerPixel = 0; // of both images and the map
+    // Rows that neither image supplies (RowSource::suppliedRows): both read
+    // as zero bytes, so every pixel is equal and matched, unless the ignore
+    // mask leaves it out. They are decided without being read or compared:
+    // the block holds the mask's rows, if any, and either no rows of the
+    // images and the map at all (for observers that take such blocks whole,
+    // PassObserver::takesEqualRuns) or one shared row each, stride 0 (zero
+    // bytes in the images, every pixel matched in the map), without the
+    // neighbourhood's rows above and below.
+    bool equal = false;
 
     // The first image's rows firstY0 .. firstEnd - 1, its full width: the
     // block's own rows, and for the neighbourhood method the row above and
@@ -55,6 +65,17 @@ struct RowBlock {
 class PassObserver {
 public:
     virtual ~PassObserver() = default;
+    // Called before anything else, once the compared area and the pixel size
+    // are known: why the pass must not run for this observer (an output that
+    // cannot be written at this size), or an empty string.
+    virtual std::string refusal(int32_t /*mapWidth*/, int32_t /*mapHeight*/, int32_t /*bytesPerPixel*/) const
+    {
+        return {};
+    }
+    // Whether blocks of equal rows (RowBlock::equal) may come without their
+    // rows and of any length: a stretch of millions of rows that no file
+    // supplies is then one block, decided at once.
+    virtual bool takesEqualRuns() const { return false; }
     // Called once before the first block, once the two images are known to
     // be comparable: the compared area's size and how many workers will call
     // onBlock.
@@ -68,6 +89,11 @@ public:
     // when inOrder() says so: ordering costs the workers some waiting.
     virtual bool inOrder() const { return false; }
     virtual void onBlockInOrder(const RowBlock& /*block*/, int /*worker*/) {}
+    // Called when the pass stops early, failing, by the worker that failed,
+    // while other workers may still be in onBlock: the blocks after the
+    // failure never come, so an observer that waits for blocks in an order
+    // of its own stops waiting.
+    virtual void onStop() {}
 };
 
 struct PassOptions {
@@ -84,12 +110,16 @@ struct PassFailure {
         NoMemory,        // the blocks' buffers could not be had
         ReadError,       // reading `image` (3: the ignore mask) failed: `read` says why
         MaskTooSmall,    // the ignore mask is narrower or lower than the compared area
+        Refused,         // an observer refused the pass before it started: `reason` says why
     };
     Kind kind = Kind::NoMemory;
     int image = 0;
     ReadFailure read; // for ReadError
+    std::string reason; // for Refused
 
-    static PassFailure Read(int image, ReadFailure read) { return PassFailure{Kind::ReadError, image, std::move(read)}; }
+    static PassFailure Of(Kind kind, int image = 0) { return PassFailure{kind, image, {}, {}}; }
+    static PassFailure Read(int image, ReadFailure read) { return PassFailure{Kind::ReadError, image, std::move(read), {}}; }
+    static PassFailure Refusal(std::string reason) { return PassFailure{Kind::Refused, 0, {}, std::move(reason)}; }
 };
 
 struct PassResult {

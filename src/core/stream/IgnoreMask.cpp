@@ -29,6 +29,13 @@ void IgnoredFromMaskRow(const uint8_t* maskRow, int32_t width, int32_t bytesPerP
     }
 }
 
+int64_t CountIgnoredPixels(const uint8_t* ignored, int32_t width)
+{
+    int64_t count = 0;
+    ForEachNonZero(ignored, 0, width, [&](int64_t) { ++count; });
+    return count;
+}
+
 IgnoredCounts CountIgnored(const uint8_t* mapRow, const uint8_t* ignored, int32_t width, int32_t bytesPerPixel)
 {
     IgnoredCounts counts;

@@ -15,6 +15,9 @@ struct IgnoredCounts {
     int64_t ignoredMatched = 0; // of those, the pixels the map says matched
 };
 
+// How many of `width` ignored bytes are not 0.
+int64_t CountIgnoredPixels(const uint8_t* ignored, int32_t width);
+
 // Among `width` map pixels of `bytesPerPixel` bytes (matched: every byte 1),
 // those whose `ignored` byte is not 0.
 IgnoredCounts CountIgnored(const uint8_t* mapRow, const uint8_t* ignored, int32_t width, int32_t bytesPerPixel);

@@ -14,12 +14,11 @@ namespace {
 
 TEST(InOrderRunnerTest, DeliversInIndexOrderWhenTheFirstJobEndsLast)
 {
-    // Job 0 waits until the last job is done, so every other result is
+    // Job 0 waits until every other job is done, so every other result is
     // ready before the first.
     constexpr std::size_t kJobs = 12;
     std::mutex mutex;
-    std::condition_variable lastDone;
-    bool last = false;
+    std::condition_variable othersDone;
     std::vector<std::size_t> finished, delivered;
     const std::thread::id caller = std::this_thread::get_id();
     RunInOrder(
@@ -27,11 +26,9 @@ TEST(InOrderRunnerTest, DeliversInIndexOrderWhenTheFirstJobEndsLast)
         [&](std::size_t i) {
             std::unique_lock lock(mutex);
             if (i == 0)
-                lastDone.wait(lock, [&] { return last; });
-            if (i == kJobs - 1) {
-                last = true;
-                lastDone.notify_all();
-            }
+                othersDone.wait(lock, [&] { return finished.size() == kJobs - 1; });
+            else if (finished.size() + 1 == kJobs - 1)
+                othersDone.notify_all();
             finished.push_back(i);
             return i * 10;
         },

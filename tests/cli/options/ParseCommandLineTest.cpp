@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.comparison.settings.luminance, defaults.luminance);
                       EXPECT_EQ(o.comparison.settings.range, defaults.range);
                       EXPECT_EQ(o.comparison.regions, kDefaultRegions);
-                      EXPECT_FALSE(o.comparison.ignorePath || o.comparison.maxUnmatched || o.comparison.minRateHundredths);
+                      EXPECT_FALSE(o.comparison.ignorePath || o.comparison.maxUnmatched || o.comparison.minRateHundredths ||
+                                   o.comparison.allowSizeChange);
                       EXPECT_FALSE(o.outputs.json || o.outputs.quiet || o.outputs.mapPath || o.outputs.maskedPath);
                   }},
         ParseCase{"EveryValueSpelling",
@@ -102,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.comparison.settings.method, CompareMethod::Tolerant);
                       EXPECT_EQ(o.comparison.regions, 3);
                   }},
+        ParseCase{"SizeChangesAllowedForEveryPair", {"--batch", "--allow-size-change", "e", "a"}, kBatch, {},
+                  [](const CommandLine& c) { EXPECT_TRUE(std::get<BatchOptions>(c).comparison.allowSizeChange); }},
+        ParseCase{"SizeChangesAllowedForOnePair", {"a", "b", "--allow-size-change"}, kSingle, {},
+                  [](const CommandLine& c) { EXPECT_TRUE(std::get<SingleOptions>(c).comparison.allowSizeChange); }},
+        ParseCase{"MergeRefusesSizeChanges", {"--merge", "--allow-size-change", "s"}, kError,
+                  "--allow-size-change cannot be used with --merge: the shards have compared already"},
         ParseCase{"JobsSpelledEveryWay", {"--batch", "-j=7", "e", "a"}, kBatch, {},
                   [](const CommandLine& c) { EXPECT_EQ(std::get<BatchOptions>(c).jobs, 7); }},
         ParseCase{"BatchDefaults", {"--batch", "e", "a"}, kBatch, {},
@@ -262,20 +269,32 @@ TEST(OptionTableTest, HelpListsEveryOptionInOneColumn)
     for (const OptionRow& row : OptionTable()) {
         SCOPED_TRACE(row.name);
         const std::string lines = OptionHelpLines(row.section);
-        const std::size_t at = lines.find(std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "") + " ");
+        const std::string names = std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "");
+        std::size_t at = lines.find(names + " ");
+        if (at == std::string::npos)
+            at = lines.find(names + "\n");
         ASSERT_NE(at, std::string::npos);
         const std::size_t lineStart = lines.rfind('\n', at) + 1;
         const std::string helpStart = std::string(row.help).substr(0, std::string(row.help).find('\n'));
         const std::size_t firstHelp = lines.find(helpStart, lineStart);
         ASSERT_NE(firstHelp, std::string::npos) << "the first line of its help follows its names";
-        EXPECT_EQ(firstHelp - lineStart, 21u);
+        // Names that reach the column stand alone, the help on the next line.
+        const std::size_t helpLine = lines.rfind('\n', firstHelp) + 1;
+        EXPECT_EQ(firstHelp - helpLine, 21u);
+        const bool namesAlone = at + names.size() - lineStart >= 21;
+        EXPECT_EQ(helpLine, namesAlone ? lines.find('\n', at) + 1 : lineStart);
         EXPECT_NE(help.find(lines.substr(lineStart, 40)), std::string::npos);
     }
     for (const std::string& section : {OptionHelpLines(HelpSection::Comparing), OptionHelpLines(HelpSection::Folders),
                                        OptionHelpLines(HelpSection::Approving)})
-        for (std::size_t line = 0; line < section.size(); line = section.find('\n', line) + 1)
-            EXPECT_TRUE(section.compare(line, 2, "  ") == 0 && section[line + 21] != ' ' && section[line + 20] == ' ')
-                << section.substr(line, section.find('\n', line) - line);
+        for (std::size_t line = 0; line < section.size(); line = section.find('\n', line) + 1) {
+            const std::size_t end = section.find('\n', line);
+            const bool namesAlone = end - line >= 21 && section.compare(line, 4, "  --") == 0 &&
+                                    section.find(' ', line + 2) > end;
+            EXPECT_TRUE(section.compare(line, 2, "  ") == 0 &&
+                        (namesAlone || (section[line + 21] != ' ' && section[line + 20] == ' ')))
+                << section.substr(line, end - line);
+        }
 }
 
 } // namespace

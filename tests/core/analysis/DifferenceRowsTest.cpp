@@ -177,24 +177,47 @@ TEST(DifferenceRowsTest, ExactComparisonIsEntryZero)
     EXPECT_EQ(curveOf(pair, false)[0], int64_t{pair.mapWidth} * pair.mapHeight - CountMatchedPixels(map.desc()));
 }
 
-// Worked out from the exact map's unmatched pixels only, a row is the same
-// as worked out whole: on rows with few differences (found one by one) and
-// with many (worked out whole after all).
-TEST(DifferenceRowsTest, UnmatchedPixelsOfAnExactMapGiveTheWholeRow)
+// Found straight from the exact map, its unmatched pixels count as the row
+// worked out whole, the matched ones added as zeros, and have its bits,
+// ignored ones left out; a row with more than a few is left to be worked out
+// whole, nothing added.
+TEST(DifferenceRowsTest, UnmatchedPixelsOfAnExactMapCountAsTheWholeRow)
 {
     std::mt19937 rng(11);
     for (int variant = 0; variant < 12; ++variant) {
         RandomPair pair = randomPair(std::vector<int32_t>{1, 63, 64, 65, 300, 1000}[variant % 6], 4, 3, rng);
         TestImage map(pair.mapWidth, pair.mapHeight);
         ASSERT_EQ(CompareExactCore(pair.first.desc(), pair.second.desc(), map.desc()), -1);
+        std::vector<uint8_t> ignored(static_cast<std::size_t>(pair.mapWidth));
+        for (std::size_t x = 0; x < ignored.size(); ++x)
+            ignored[x] = variant % 2 == 1 && x % 3 == 0;
+        const int64_t ignoredCount = std::count(ignored.begin(), ignored.end(), 1);
+        std::vector<uint64_t> ignoredBits(WordsForWidth(pair.mapWidth));
+        NonZeroBits(ignored.data(), pair.mapWidth, ignoredBits.data());
         for (int32_t y = 0; y < pair.mapHeight; ++y) {
             SCOPED_TRACE(testing::Message() << "width " << pair.mapWidth << " row " << y);
-            Row whole(pair.mapWidth), sparse(pair.mapWidth);
+            Row whole(pair.mapWidth);
             LargestDifferencesRow(pair.first.pixel(0, y), pair.second.pixel(0, y), pair.mapWidth, 3, whole.view());
-            DifferencesOfUnmatchedRow(map.pixel(0, y), pair.first.pixel(0, y), pair.second.pixel(0, y),
-                                      pair.mapWidth, 3, sparse.view());
-            EXPECT_EQ(sparse.values, whole.values);
-            EXPECT_EQ(sparse.bits, whole.bits);
+            int64_t differing = 0;
+            for (std::size_t x = 0; x < ignored.size(); ++x)
+                differing += whole.values[x] != 0 && ignored[x] == 0;
+            DifferenceHistogram expected, got;
+            expected.addRow(whole.view(), ignoredBits.data(), pair.mapWidth);
+            std::vector<uint64_t> bits(WordsForWidth(pair.mapWidth), ~uint64_t{0});
+            if (!got.addUnmatchedOfMap(map.pixel(0, y), pair.first.pixel(0, y), pair.second.pixel(0, y),
+                                       pair.mapWidth, 3, ignored.data(), bits.data())) {
+                EXPECT_GT(differing, pair.mapWidth / 16 + 1);
+                for (int value = 0; value < 256; ++value)
+                    EXPECT_EQ(got.count(value), 0) << "difference " << value;
+                continue;
+            }
+            for (std::size_t x = 0; x < bits.size() * 64; ++x) {
+                const bool unmatched = x < ignored.size() && whole.values[x] != 0 && ignored[x] == 0;
+                EXPECT_EQ((bits[x / 64] >> (x % 64) & 1) != 0, unmatched) << x;
+            }
+            got.addZeros(pair.mapWidth - ignoredCount - differing);
+            for (int value = 0; value < 256; ++value)
+                EXPECT_EQ(got.count(value), expected.count(value)) << "difference " << value;
         }
     }
 }

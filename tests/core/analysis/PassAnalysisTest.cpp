@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -100,7 +102,26 @@ struct Case {
     int firstWidth, firstHeight, secondWidth, secondHeight;
     bool masked;
     bool loneOnly = false; // only pixels apart from each other differ
+    // Cut short after this many stored rows (-1: whole): the first file is
+    // bottom-up, the second top-down, so the rows between the two supply
+    // nothing, and read as zeros.
+    int firstKept = -1;
+    int secondKept = -1;
 };
+
+// The file of `pixels` cut after `kept` stored rows, and the pixels as they
+// then read.
+std::vector<uint8_t> CutShort(int width, int height, std::vector<Bgr>& pixels, bool topDown, int kept)
+{
+    BmpOptions options = BmpOptions().withTopDown(topDown);
+    if (kept < 0)
+        return BmpBytes(width, height, pixels, options);
+    const std::size_t lineBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    for (int y = 0; y < height; ++y)
+        if ((topDown ? y : height - 1 - y) >= kept)
+            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width, Bgr{0, 0, 0});
+    return BmpBytes(width, height, pixels, options.withCutAt(54 + lineBytes * static_cast<std::size_t>(kept)));
+}
 
 // Pixels far enough apart that each is a region of its own, so that the
 // largest regions are all single pixels, ordered by y, then x; the first of
@@ -123,14 +144,20 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
         {"one row", 90, 1, 90, 1, true},
         {"one column", 1, 40, 1, 40, false},
         {"lone pixels only", 64, 30, 64, 30, false, true},
+        {"rows neither file holds", 70, 40, 70, 36, false, false, 9, 12},
+        {"rows neither file holds, masked", 66, 40, 70, 36, true, false, 20, 3},
+        {"only headers", 40, 20, 40, 20, true, false, 0, 0},
     };
     const CompareSettings methods[] = {
         {CompareMethod::Exact, 10, 1}, {CompareMethod::Tolerant, 4, 1}, {CompareMethod::Neighbourhood, 4, 1}};
     TempDir dir;
     for (const Case& c : cases) {
-        const std::vector<Bgr> firstPixels = GradientPixels(c.firstWidth, c.firstHeight);
-        const std::vector<Bgr> secondPixels = c.loneOnly ? LonePixelsChanged(c.secondWidth, c.secondHeight)
-                                                         : ChangedPixels(c.secondWidth, c.secondHeight, 5);
+        std::vector<Bgr> firstPixels = GradientPixels(c.firstWidth, c.firstHeight);
+        std::vector<Bgr> secondPixels = c.loneOnly ? LonePixelsChanged(c.secondWidth, c.secondHeight)
+                                                   : ChangedPixels(c.secondWidth, c.secondHeight, 5);
+        const std::vector<uint8_t> firstFile = CutShort(c.firstWidth, c.firstHeight, firstPixels, false, c.firstKept);
+        const std::vector<uint8_t> secondFile =
+            CutShort(c.secondWidth, c.secondHeight, secondPixels, true, c.secondKept);
         Picture first(c.firstWidth, c.firstHeight, firstPixels);
         Picture second(c.secondWidth, c.secondHeight, secondPixels);
         const int32_t width = std::min(c.firstWidth, c.secondWidth);
@@ -146,9 +173,8 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
                         maskPixels[static_cast<std::size_t>(y) * (width + 2) + x] = Bgr{0, 0, 0};
                         ignored[static_cast<std::size_t>(y) * width + x] = 1;
                     }
-        const std::string firstPath = dir.write("first.bmp", BmpBytes(c.firstWidth, c.firstHeight, firstPixels));
-        const std::string secondPath = dir.write(
-            "second.bmp", BmpBytes(c.secondWidth, c.secondHeight, secondPixels, BmpOptions().withTopDown()));
+        const std::string firstPath = dir.write("first.bmp", firstFile);
+        const std::string secondPath = dir.write("second.bmp", secondFile);
         const std::string maskPath = dir.write("mask.bmp", BmpBytes(width + 2, height + 2, maskPixels));
         for (const CompareSettings& settings : methods) {
             const Expected e = expectedFor(settings, first, second, ignored, 5);
@@ -186,6 +212,49 @@ TEST(PassAnalysisTest, MatchesTheWholeImageFigures)
                 }
             }
         }
+    }
+}
+
+// Blocks are left for the regions in row order without waiting for the
+// blocks before them, unless too many wait: a pass that fails while some
+// wait ends all the same, with the failure, whichever block failed.
+TEST(PassAnalysisTest, AFailedReadEndsThePassWhileBlocksWait)
+{
+    // Rows of a differing pair; row `failAt` is a read error, slow to come,
+    // so that the other workers leave many blocks below it meanwhile.
+    class Failing final : public RowSource {
+    public:
+        Failing(int64_t failAt, uint8_t value) : m_failAt(failAt), m_value(value) {}
+        int32_t width() const override { return 70; }
+        int32_t height() const override { return 400; }
+        int32_t bytesPerPixel() const override { return 3; }
+        int64_t blockBytes(int64_t count) const override { return count * 210; }
+        ::Expected<RowSpan, ReadFailure> readRows(int64_t y0, int64_t count, uint8_t* block) override
+        {
+            if (y0 <= m_failAt && m_failAt < y0 + count) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return Fail(ReadFailure::System(DecodeError::ReadError, 5));
+            }
+            for (int64_t i = 0; i < count * 210; ++i)
+                block[i] = static_cast<uint8_t>((y0 * 210 + i) % 7 == 0 ? m_value : 0);
+            return RowSpan{block, 210};
+        }
+
+    private:
+        int64_t m_failAt;
+        uint8_t m_value;
+    };
+    for (const int64_t failAt : {0, 37, 250}) {
+        SCOPED_TRACE(failAt);
+        Failing first(400, 1), second(failAt, 2);
+        PassOptions options;
+        options.workers = 3;
+        options.blockBytes = 1; // a block a row: many to wait
+        PassAnalysis analysis(CompareSettings{CompareMethod::Exact, 0, 0}, 5);
+        const auto result = RunComparePass(first, second, options, {&analysis});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, PassFailure::Kind::ReadError);
+        EXPECT_EQ(result.error().image, 2);
     }
 }
 

@@ -1,16 +1,20 @@
-// The PNG row source: every colour type and bit depth the decoder takes, in
-// the engine's byte order, interlaced or not, on both of its paths (the
-// whole inflate of small files and libspng's streaming inflate), which must
-// agree byte for byte, also on what they refuse and why.
+// The PNG row source: every colour type, bit depth, row filter and
+// interlace setting the decoder takes, in the engine's byte order, checked
+// against libspng's decoding of the same file; rows decoded ahead on the
+// decoder's own thread and on the reader's, in slices of every size, which
+// must agree byte for byte, also on what they refuse and why; and the
+// checksums and claimed sizes it refuses.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BmpBuilder.h"
 #include "PngBuilder.h"
+#include "ReferencePng.h"
 #include "io/PictureSource.h"
 
 namespace {
@@ -19,9 +23,12 @@ struct Decoded {
     std::string failure; // empty when every row was read
     int bytesPerPixel = 0;
     bool hasAlpha = false;
-    bool whole = false;
     std::vector<uint8_t> rows;
     bool operator==(const Decoded&) const = default;
+    friend void PrintTo(const Decoded& d, std::ostream* os)
+    {
+        *os << "'" << d.failure << "', " << d.bytesPerPixel << " bytes a pixel, " << d.rows.size() << " bytes of rows";
+    }
 };
 
 // The PNG decoder's reason for a refusal; "refused" for one of the BMP
@@ -33,13 +40,12 @@ std::string Reason(const ReadFailure& failure)
     return failure.error >= DecodeError::PngDecoder ? ReadFailureReason(failure) : "refused";
 }
 
-// Opens and reads every row, a few at a time, with the whole inflate
-// allowed (budget > 0) or not.
-Decoded Decode(const std::vector<uint8_t>& bytes, int64_t budget, bool wantAlpha = false)
+// Opens and reads every row, `rowsPerRead` at a time.
+Decoded Decode(const std::vector<uint8_t>& bytes, const PngOptions& png, bool wantAlpha = false, int64_t rowsPerRead = 3)
 {
     const TempFile file(bytes, "picture.png");
     PictureOptions options;
-    options.png.wholeInflateBytes = budget;
+    options.png = png;
     auto source = OpenPicture(file.path(), SystemFileOpener(), options);
     Decoded out;
     if (!source) {
@@ -52,14 +58,16 @@ Decoded Decode(const std::vector<uint8_t>& bytes, int64_t budget, bool wantAlpha
         EXPECT_TRUE(s.deliverAlpha());
     }
     out.bytesPerPixel = s.bytesPerPixel();
-    out.whole = dynamic_cast<PngRowSource&>(s).inflatedWhole();
     const int64_t rowBytes = int64_t{s.width()} * s.bytesPerPixel();
-    for (int64_t y = 0; y < s.height(); y += 3) {
-        const int64_t count = std::min<int64_t>(3, s.height() - y);
-        std::vector<uint8_t> block(static_cast<std::size_t>(s.blockBytes(count)));
+    std::vector<uint8_t> block(static_cast<std::size_t>(s.blockBytes(rowsPerRead)));
+    for (int64_t y = 0; y < s.height(); y += rowsPerRead) {
+        const int64_t count = std::min<int64_t>(rowsPerRead, s.height() - y);
         auto span = s.readRows(y, count, block.data());
         if (!span) {
+            // The rows before a fault depend on how far ahead the decoder
+            // had got: only the reason counts.
             out.failure = Reason(span.error());
+            out.rows.clear();
             return out;
         }
         for (int64_t i = 0; i < count; ++i)
@@ -68,15 +76,21 @@ Decoded Decode(const std::vector<uint8_t>& bytes, int64_t budget, bool wantAlpha
     return out;
 }
 
-// Both paths, which must agree; returns the whole inflate's outcome.
+// Decoded ahead on the decoder's thread in its usual slices, and on the
+// reader's thread in slices of a row or two (a ring of two slots), which must
+// agree; returns the first.
 Decoded DecodeBothWays(const std::vector<uint8_t>& bytes, bool wantAlpha = false)
 {
-    Decoded whole = Decode(bytes, int64_t{1} << 20, wantAlpha);
-    Decoded streamed = Decode(bytes, 0, wantAlpha);
-    EXPECT_FALSE(streamed.whole);
-    streamed.whole = whole.whole;
-    EXPECT_EQ(whole, streamed) << "the two paths differ: '" << whole.failure << "' / '" << streamed.failure << "'";
-    return whole;
+    const Decoded ahead = Decode(bytes, PngOptions{}, wantAlpha);
+    for (const int64_t sliceBytes : {1, 100}) {
+        PngOptions inReader;
+        inReader.decodeAhead = false;
+        inReader.ring = PngRingShape{sliceBytes, 2 * sliceBytes};
+        const Decoded small = Decode(bytes, inReader, wantAlpha, 2);
+        EXPECT_EQ(ahead, small) << "slices of " << sliceBytes << " bytes differ: '" << ahead.failure << "' / '"
+                                << small.failure << "'";
+    }
+    return ahead;
 }
 
 // A picture of `colours` distinct colours at most, with alphas below 255
@@ -110,26 +124,31 @@ struct FormatCase {
 
 class PngFormats : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(PngFormats, DecodeIntoTheEngineOrderOnBothPathsInterlacedOrNot)
+TEST_P(PngFormats, DecodeIntoTheEngineOrderAsLibspngDoesForEveryFilterAndInterlace)
 {
     const FormatCase& c = GetParam();
     const int width = 13, height = 11; // partial Adam7 passes and partial bytes of packed samples
     const std::vector<Rgba> pixels = Pixels(width, height, c.colour, c.colours, c.translucent);
     for (const bool interlaced : {false, true})
-        for (const std::size_t idatBytes : {std::size_t{0}, std::size_t{7}}) {
-            SCOPED_TRACE(std::string(interlaced ? "interlaced" : "not interlaced") + ", IDAT chunks of " +
-                         std::to_string(idatBytes));
-            PngBuild build = PngBuild().withColour(c.colour).withBitDepth(c.bitDepth).withInterlace(interlaced);
-            build.withIdatBytes(idatBytes);
-            if (c.transparency)
-                build.withTransparency(*c.transparency);
-            const Decoded decoded = DecodeBothWays(PngBytes(width, height, pixels, build));
-            ASSERT_EQ(decoded.failure, "");
-            EXPECT_TRUE(decoded.whole);
-            EXPECT_EQ(decoded.hasAlpha, c.alpha);
-            ASSERT_EQ(decoded.bytesPerPixel, c.alpha ? 4 : 3);
-            EXPECT_EQ(decoded.rows, PngExpectedBytes(pixels, build, decoded.bytesPerPixel));
-        }
+        for (const int filter : {-1, 0, 1, 2, 3, 4})
+            for (const std::size_t idatBytes : {std::size_t{0}, std::size_t{7}}) {
+                SCOPED_TRACE(std::string(interlaced ? "interlaced" : "not interlaced") + ", filter " +
+                             std::to_string(filter) + ", IDAT chunks of " + std::to_string(idatBytes));
+                PngBuild build = PngBuild().withColour(c.colour).withBitDepth(c.bitDepth).withInterlace(interlaced);
+                build.withIdatBytes(idatBytes).withFilter(filter);
+                if (c.transparency)
+                    build.withTransparency(*c.transparency);
+                const std::vector<uint8_t> file = PngBytes(width, height, pixels, build);
+                const Decoded decoded = DecodeBothWays(file);
+                ASSERT_EQ(decoded.failure, "");
+                EXPECT_EQ(decoded.hasAlpha, c.alpha);
+                ASSERT_EQ(decoded.bytesPerPixel, c.alpha ? 4 : 3);
+                EXPECT_EQ(decoded.rows, PngExpectedBytes(pixels, build, decoded.bytesPerPixel));
+                const ReferencePng reference = DecodeWithLibspng(file, decoded.bytesPerPixel);
+                ASSERT_EQ(reference.text, "");
+                EXPECT_EQ(reference.hasAlpha, c.alpha);
+                EXPECT_EQ(decoded.rows, reference.rows);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,23 +247,32 @@ TEST(PictureSource, APictureWithAlphaWidensItsPartner)
 struct RefusalCase {
     const char* name;
     std::vector<uint8_t> bytes;
-    const char* failure; // a part of the text that names the fault
-    bool whole;          // whether the whole inflate still serves
+    const char* failure; // how the refusal's text starts; empty for none
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PngRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(PngRefusals, BothPathsRefuseWithTheDecodersReasonOrNot)
+TEST_P(PngRefusals, EveryWayOfDecodingRefusesWithTheSameReasonOrNot)
 {
     const RefusalCase& c = GetParam();
     const Decoded decoded = DecodeBothWays(c.bytes);
     if (*c.failure == '\0') {
         EXPECT_EQ(decoded.failure, "");
     } else {
-        EXPECT_TRUE(decoded.rows.empty() || !decoded.failure.empty());
-        EXPECT_NE(decoded.failure.find(c.failure), std::string::npos) << "'" << decoded.failure << "'";
+        EXPECT_EQ(decoded.failure.rfind(std::string(c.failure), 0), 0u) << "'" << decoded.failure << "'";
     }
-    EXPECT_EQ(decoded.whole, c.whole);
+}
+
+// Noise, which deflate cannot shrink: a file of w x h x 4 bytes and more.
+std::vector<Rgba> Noise(int width, int height)
+{
+    std::mt19937 random(7);
+    std::vector<Rgba> pixels(static_cast<std::size_t>(width) * height);
+    for (Rgba& p : pixels)
+        p = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+             static_cast<uint8_t>(random())};
+    return pixels;
 }
 
 std::vector<RefusalCase> Refusals()
@@ -254,32 +282,117 @@ std::vector<RefusalCase> Refusals()
     const std::vector<uint8_t> full = png(PngBuild());
     std::vector<uint8_t> garbage(60, 'x');
     std::copy(std::begin(kPngSignature), std::end(kPngSignature), garbage.begin());
+    const PngBuild palette = PngBuild().withColour(PngColour::Palette);
+    const PngBuild interlaced = PngBuild().withInterlace().withIdatBytes(20);
     return {
-        {"Grey16", png(PngBuild().withColour(PngColour::Grey).withBitDepth(16)), "16 bits a channel", false},
-        {"Rgb16", png(PngBuild().withBitDepth(16)), "16 bits a channel", false},
-        {"RgbAlpha16", png(PngBuild().withColour(PngColour::RgbAlpha).withBitDepth(16)), "16 bits a channel", false},
-        {"HeaderCrc", png(PngBuild().withBadCrc("IHDR")), "PNG decoder:", false},
-        {"ImageDataCrc", png(PngBuild().withBadCrc("IDAT").withIdatBytes(20)), "PNG decoder:", false},
-        {"AncillaryCrcIsDiscarded", png(PngBuild().withText(PngBuild::Text::BeforeImageData).withBadCrc("tEXt")), "",
-         false},
+        {"Grey16", png(PngBuild().withColour(PngColour::Grey).withBitDepth(16)), "a PNG with 16 bits a channel"},
+        {"Rgb16", png(PngBuild().withBitDepth(16)), "a PNG with 16 bits a channel"},
+        {"RgbAlpha16", png(PngBuild().withColour(PngColour::RgbAlpha).withBitDepth(16)), "a PNG with 16 bits a channel"},
+        {"HeaderCrc", png(PngBuild().withBadCrc("IHDR")), "PNG decoder: the CRC of the IHDR chunk"},
+        {"PaletteCrc", png(PngBuild(palette).withBadCrc("PLTE")), "PNG decoder: the CRC of the PLTE chunk"},
+        {"ImageDataCrc", png(PngBuild().withBadCrc("IDAT").withIdatBytes(20)), "PNG decoder: the CRC of the IDAT"},
+        {"LastImageDataCrc", png(PngBuild().withBadCrc("IDAT", true).withIdatBytes(20)),
+         "PNG decoder: the CRC of the IDAT"},
+        {"OnlyImageDataCrc", png(PngBuild().withBadCrc("IDAT", true)), "PNG decoder: the CRC of the IDAT"},
+        {"LastImageDataCrcInterlaced", png(PngBuild(interlaced).withBadCrc("IDAT", true)),
+         "PNG decoder: the CRC of the IDAT"},
+        {"EndCrc", png(PngBuild().withBadCrc("IEND")), "PNG decoder: the CRC of the IEND chunk"},
+        {"Adler32", png(PngBuild().withBadAdler()), "PNG decoder: the Adler-32 checksum"},
+        {"Adler32Interlaced", png(PngBuild(interlaced).withBadAdler()), "PNG decoder: the Adler-32 checksum"},
+        {"AncillaryCrcIsDiscarded", png(PngBuild().withText(PngBuild::Text::BeforeImageData).withBadCrc("tEXt")), ""},
+        {"TransparencyCrcIsDiscarded", png(PngBuild(palette).withTransparency({0, 0}).withBadCrc("tRNS")), ""},
         {"TextBetweenImageData", png(PngBuild().withIdatBytes(20).withText(PngBuild::Text::BetweenImageData)),
-         "PNG decoder:", false},
-        {"CutInTheImageData", png(PngBuild().withCutAt(full.size() - 40)), "PNG decoder:", false},
-        {"CutInTheHeader", png(PngBuild().withCutAt(20)), "PNG decoder:", false},
-        {"CutBeforeTheEnd", png(PngBuild().withCutAt(full.size() - 6)), "", true},
-        {"ClaimsHugeWidth", png(PngBuild().withWidthField(0x7FFFFFFF)), "PNG decoder:", false},
-        {"ClaimsMoreRowsThanItHas", png(PngBuild().withHeightField(0x7FFFFFFF)), "PNG decoder:", false},
+         "PNG decoder:"},
+        {"CutInTheImageData", png(PngBuild().withCutAt(full.size() - 40)), "PNG decoder:"},
+        {"CutInTheHeader", png(PngBuild().withCutAt(20)), "PNG decoder: the file is cut short"},
+        {"CutInTheEnd", png(PngBuild().withCutAt(full.size() - 6)), "PNG decoder: the file is cut short"},
+        {"NoEnd", png(PngBuild().withCutAt(full.size() - 12)), "PNG decoder: the file is cut short"},
+        {"NoEndInterlaced", png(PngBuild(interlaced).withCutAt(png(interlaced).size() - 12)),
+         "PNG decoder: the file is cut short"},
+        {"ClaimsHugeWidth", png(PngBuild().withWidthField(0x7FFFFFFF)), "PNG decoder: the picture is wider"},
+        {"ClaimsMoreRowsThanItHas", png(PngBuild().withHeightField(0x7FFFFFFF)),
+         "PNG decoder: the file is too short to hold"},
+        // A 70-byte file claiming a row of 50 million pixels: refused before
+        // a row is allocated.
+        {"ClaimsARowItCannotHold", png(PngBuild().withWidthField(50000000).withHeightField(1)),
+         "PNG decoder: the file is too short to hold"},
         // Found by fuzzing: a size whose inflated data overflows 64 bits.
         {"ClaimsMoreThan64BitsOfData",
          png(PngBuild().withColour(PngColour::RgbAlpha).withWidthField(0x7FFFFFFF).withHeightField(0x7FFFFFFF)),
-         "PNG decoder:", false},
+         "PNG decoder:"},
+        {"ClaimsMoreThan64BitsOfDataNarrower",
+         png(PngBuild().withColour(PngColour::RgbAlpha).withWidthField(0x1FFFFFFF).withHeightField(0x7FFFFFFF)),
+         "PNG decoder: the file is too short to hold"},
         {"ClaimsTooManyPixelsInterlaced", png(PngBuild().withInterlace().withWidthField(40000).withHeightField(40000)),
-         "too large to decode whole", false},
-        {"SignatureThenGarbage", garbage, "PNG decoder:", false},
+         "the interlaced PNG is too large to decode whole"},
+        {"SignatureThenGarbage", garbage, "PNG decoder: the file does not start with a 13-byte IHDR"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PngRefusals, ::testing::ValuesIn(Refusals()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Checksums on a file larger than every buffer and slice of the decoder:
+// the last IDAT's CRC and the Adler-32 are found after the last row's bytes,
+// and the last rows are not handed over before they are checked.
+TEST(PngRowSource, ChecksumsOfALargeFileAreCheckedBeforeItsLastRows)
+{
+    const int width = 1800, height = 1800; // 13 MB of noise
+    const std::vector<Rgba> pixels = Noise(width, height);
+    const PngBuild build = PngBuild().withColour(PngColour::RgbAlpha).withLevel(1).withIdatBytes(std::size_t{1} << 20);
+    const std::vector<uint8_t> good = PngBytes(width, height, pixels, build);
+    ASSERT_GT(good.size(), std::size_t{12} << 20);
+    const Decoded decoded = Decode(good, PngOptions{}, false, 64);
+    ASSERT_EQ(decoded.failure, "");
+    EXPECT_EQ(decoded.rows, PngExpectedBytes(pixels, build, 4));
+    const struct {
+        const char* name;
+        PngBuild build;
+        const char* failure;
+    } faults[] = {
+        {"last IDAT", PngBuild(build).withBadCrc("IDAT", true), "PNG decoder: the CRC of the IDAT chunk"},
+        {"IEND", PngBuild(build).withBadCrc("IEND"), "PNG decoder: the CRC of the IEND chunk"},
+        {"Adler-32", PngBuild(build).withBadAdler(), "PNG decoder: the Adler-32 checksum"},
+        {"no IEND", PngBuild(build).withCutAt(good.size() - 12), "PNG decoder: the file is cut short"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        for (const bool ahead : {true, false}) {
+            PngOptions options;
+            options.decodeAhead = ahead;
+            const Decoded refused = Decode(PngBytes(width, height, pixels, fault.build), options, false, 64);
+            EXPECT_EQ(refused.failure.rfind(fault.failure, 0), 0u) << refused.failure;
+        }
+    }
+}
+
+// Image data split into chunks of every size around the inflater's pieces
+// and the decoder's slices, with empty IDAT chunks among them.
+TEST(PngRowSource, ImageDataSplitAnywhereDecodesTheSame)
+{
+    const int width = 300, height = 200;
+    const std::vector<Rgba> pixels = Noise(width, height);
+    const PngBuild rgb = PngBuild().withLevel(1);
+    const std::vector<uint8_t> expected = PngExpectedBytes(pixels, rgb, 3);
+    // The reader's buffer holds 64 KiB.
+    for (const std::size_t idatBytes : {std::size_t{1}, std::size_t{4093}, std::size_t{65535}, std::size_t{65536},
+                                        std::size_t{65537}, std::size_t{262145}}) {
+        SCOPED_TRACE("IDAT chunks of " + std::to_string(idatBytes));
+        const Decoded decoded = DecodeBothWays(PngBytes(width, height, pixels, PngBuild(rgb).withIdatBytes(idatBytes)));
+        ASSERT_EQ(decoded.failure, "");
+        EXPECT_EQ(decoded.rows, expected);
+    }
+    // Empty IDAT chunks between the others.
+    std::vector<uint8_t> file = PngBytes(width, height, pixels, PngBuild(rgb).withIdatBytes(5000));
+    const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    std::size_t at = 8 + 25; // past the signature and IHDR
+    for (int k = 0; k < 3; ++k) {
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), std::begin(empty), std::end(empty));
+        at += 12 + 12 + 5000;
+    }
+    const Decoded decoded = DecodeBothWays(file);
+    ASSERT_EQ(decoded.failure, "");
+    EXPECT_EQ(decoded.rows, expected);
+}
 
 } // namespace

@@ -32,8 +32,8 @@ TEST(ResultReportTest, SevenLinesCharacterForCharacter)
 TEST(ResultReportTest, RateIsCutToHundredthsInTheFixedOrder)
 {
     const struct {
-        int32_t matched;
-        int32_t total;
+        int64_t matched;
+        int64_t total;
         double rate;
     } cases[] = {
         {29, 10000, 0.28},  // q is rounded before * 100: one hundredth low
@@ -44,6 +44,10 @@ TEST(ResultReportTest, RateIsCutToHundredthsInTheFixedOrder)
         {0, 12, 0.0},
         {12, 12, 100.0},
         {0, 0, 0.0}, // no pixels: reads as 0 %
+        // The largest map a BMP can claim, 715827882 x 2147483647 pixels:
+        // matched * 100 needs more than 64 bits.
+        {1537228670661645654, 1537228670661645654, 100.0},
+        {768614335330822827, 1537228670661645654, 50.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.matched << " of " << c.total);
