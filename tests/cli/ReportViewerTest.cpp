@@ -390,6 +390,31 @@ TEST_F(ReportViewerTest, TheTableKeepsOneLineOfPicturesPerRowAtEveryWidthAndFilt
     }
 }
 
+// A picture that grew: the same pixels where both have them, yet it fails.
+// The table and the viewer say both sizes; 2-up shows each picture whole at
+// one scale.
+TEST_F(ReportViewerTest, ASizeChangeShowsBothSizesInTheTableAndTheViewer)
+{
+    constexpr int kTaller = 80;
+    inExpected("grown.png", PngBytes(kWidth, kHeight, RgbaGradient(kWidth, kHeight)));
+    inActual("grown.png", PngBytes(kWidth, kTaller, RgbaGradient(kWidth, kTaller)));
+    HeadlessBrowser browser(ORTLAN_CHROMIUM, kWindowWidth, kWindowHeight);
+    browser.open(report());
+    EXPECT_EQ(text(browser, "document.querySelector('#entries tbody tr .message').textContent"),
+              "sizes differ: 96x64 against 96x80");
+    EXPECT_EQ(text(browser, kLayoutProblems), "");
+    view(browser, "grown.png");
+    EXPECT_EQ(text(browser, "document.getElementById('v-facts').textContent"),
+              "sizes differ: first 96\u00d764 \u00b7 second 96\u00d780 \u00b7 0 of 6,144 pixels of the area both share "
+              "unmatched (match rate 100.00 %) \u00b7 method exact");
+    const Mapping first = mappingOf(browser, kFirstLayer), second = mappingOf(browser, kSecondLayer);
+    EXPECT_DOUBLE_EQ(first.scale, second.scale);
+    EXPECT_DOUBLE_EQ(first.layer.height, kHeight * first.scale);
+    EXPECT_DOUBLE_EQ(second.layer.height, kTaller * second.scale);
+    const Screen screen = shoot(browser, "ortlan-viewer-size-change.png");
+    EXPECT_EQ(Text(screen.at(second.x(40), second.y(75))), Text(RgbaGradient(kWidth, kTaller)[75 * kWidth + 40]));
+}
+
 TEST_F(ReportViewerTest, WithoutScriptTheSummaryTableThumbnailsAndLinksWork)
 {
     knownPair();

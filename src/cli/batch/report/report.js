@@ -345,10 +345,14 @@
   function showFacts() {
     var size = function (p) { return p.size.width + '\u00d7' + p.size.height; };
     var facts;
+    // A size change fails whatever the area both share holds; its counts
+    // are of that area.
+    var resized = entry.pair && size(entry.first) !== size(entry.second);
     if (entry.pair)
-      facts = 'first ' + size(entry.first) + ' \u00b7 second ' + size(entry.second) + ' \u00b7 ' + formatted(entry.unmatched) +
-        ' of ' + formatted(entry.total) + ' pixels unmatched (match rate ' + entry.rate + ' %) \u00b7 ' +
-        document.querySelector('.settings').textContent;
+      facts = (resized ? 'sizes differ: ' : '') + 'first ' + size(entry.first) + ' \u00b7 second ' + size(entry.second) +
+        ' \u00b7 ' + formatted(entry.unmatched) + ' of ' + formatted(entry.total) +
+        (resized ? ' pixels of the area both share unmatched' : ' pixels unmatched') +
+        ' (match rate ' + entry.rate + ' %) \u00b7 ' + document.querySelector('.settings').textContent;
     else
       facts = entry.first ? 'first ' + size(entry.first) + ' \u00b7 only in the expected folder'
                           : 'second ' + size(entry.second) + ' \u00b7 only in the actual folder';
