@@ -461,14 +461,20 @@ TEST_F(ReportViewerTest, HostileNamesStayTextInTheViewerAndItsCommandApprovesJus
         seen.push_back(text(browser, "document.getElementById('v-path').textContent"));
         EXPECT_EQ(text(browser, "document.querySelectorAll('script').length"), "1");
         EXPECT_EQ(text(browser, "document.querySelectorAll('[onerror], #entries b, #viewer img:not([src^=\"pairs/\"])').length"), "0");
-        if (i == 4)
+        if (seen.back() == "hostile/line\nfeed.png") {
+            // Its command is on two lines, both in sight.
+            EXPECT_EQ(text(browser, "(() => { const c = document.getElementById('v-command'); "
+                                    "return c.scrollHeight <= c.clientHeight; })()"),
+                      "true");
             shoot(browser, "ortlan-viewer-hostile-names.png");
+        }
         browser.key("n");
     }
     EXPECT_EQ(seen, order);
 
     // The commands, pasted into a shell, approve their entry and no other.
-    for (const std::string name : {"hostile/star*[x]?.png", "hostile/$(touch pwned) `id`.png", "hostile/\"quoted\" & 'single'.png"}) {
+    for (const std::string name : {"hostile/star*[x]?.png", "hostile/$(touch pwned) `id`.png",
+                                   "hostile/\"quoted\" & 'single'.png", "hostile/line\nfeed.png"}) {
         SCOPED_TRACE(name);
         const std::string command = text(browser, "document.querySelector('#entries tbody tr[data-approve]') && "
                                                   "Array.from(document.querySelectorAll('#entries tbody tr')).find(r => "
@@ -480,7 +486,10 @@ TEST_F(ReportViewerTest, HostileNamesStayTextInTheViewerAndItsCommandApprovesJus
                                         " > '" + out + "' 2>&1")
                                            .c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << ReadText(out);
-        EXPECT_EQ(ReadText(out).substr(0, ReadText(out).find('\n')), "updated " + name) << ReadText(out);
+        std::string said = name; // as approving prints it: a line feed as a backslash and "n"
+        if (const std::size_t feed = said.find('\n'); feed != std::string::npos)
+            said.replace(feed, 1, "\\n");
+        EXPECT_EQ(ReadText(out).substr(0, ReadText(out).find('\n')), "updated " + said) << ReadText(out);
         EXPECT_EQ(ReadText(expected + "/" + name), ReadText(actual + "/" + name));
     }
     EXPECT_FALSE(std::filesystem::exists(path("pwned")));
