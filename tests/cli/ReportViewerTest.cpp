@@ -180,6 +180,22 @@ TEST_F(ReportViewerTest, EveryModeShowsTheKnownChange)
                         "66.66 %) \u00b7 method exact"),
               std::string::npos);
 
+    // Copy puts the entry's approving command, as the row holds it, on the
+    // clipboard (the clipboard's writer stood in for: a headless browser
+    // has none to read back).
+    browser.evaluate("navigator.clipboard.writeText = t => { window.copied = t; return Promise.resolve(); }");
+    const Rect copy = rectOf(browser, "document.getElementById('v-copy')");
+    browser.click(copy.left + copy.width / 2, copy.top + copy.height / 2);
+    browser.settle();
+    const std::string command = text(browser, "window.copied");
+    EXPECT_EQ(command, text(browser, "document.querySelector('#entries tbody tr').dataset.approve"));
+    EXPECT_TRUE(command.starts_with("ortlan-compare --approve " + path("report") + " ") &&
+                command.ends_with(" --only pair.png"))
+        << command;
+    EXPECT_EQ(text(browser, "document.getElementById('v-copied').textContent"), "Copied");
+    const Rect copied = rectOf(browser, "document.getElementById('v-copy')");
+    EXPECT_EQ(std::vector<double>({copy.left, copy.top}), std::vector<double>({copied.left, copied.top}));
+
     // 2-up: the first picture in one pane, the second in the other, at the
     // same place and scale.
     EXPECT_EQ(text(browser, "document.querySelectorAll('#v-stage .v-pane').length"), "2");
