@@ -4,9 +4,9 @@
 // stands, which picture the flip shows), the files' own pixel values at 1:1
 // and as squares at 16x, next and previous and Escape back to the table
 // where it was, the table on one line of pictures per row at three widths,
-// the page with its script disabled, and hostile names with the command
-// that approves them run as a person would paste it. Each test leaves
-// screenshots in the build folder for people to look at.
+// the page with its script disabled and over HTTP, and hostile names with
+// the command that approves them run as a person would paste it. Each test
+// leaves screenshots in the build folder for people to look at.
 
 #include <sys/wait.h>
 
@@ -15,6 +15,7 @@
 
 #include "BatchFixture.h"
 #include "HeadlessBrowser.h"
+#include "LocalWebServer.h"
 
 namespace {
 
@@ -455,6 +456,38 @@ TEST_F(ReportViewerTest, WithoutScriptTheSummaryTableThumbnailsAndLinksWork)
     for (const Json& link : links)
         EXPECT_TRUE(std::filesystem::is_regular_file(path("report/" + link.get<std::string>()))) << link;
     shoot(browser, "ortlan-report-no-script.png");
+}
+
+// Published over HTTP, as a CI server would: the pictures load, the viewer
+// shows the files, and the page asks for nothing the folder does not hold.
+TEST_F(ReportViewerTest, OverHttpEverythingComesFromTheReportFolder)
+{
+    knownPair();
+    inExpected("gone.png", Picture());
+    inActual("new.png", Picture());
+    report();
+    LocalWebServer server(path("report"));
+    ASSERT_NE(server.address(), "");
+    HeadlessBrowser browser(ORTLAN_CHROMIUM, kWindowWidth, kWindowHeight);
+    browser.open(server.address() + "index.html");
+    EXPECT_EQ(text(browser, "Array.from(document.images).filter(i => i.naturalWidth > 0).length"), "6");
+    view(browser, "pair.png");
+    const Mapping left = mappingOf(browser, kFirstLayer), right = mappingOf(browser, kSecondLayer);
+    const Screen screen = shoot(browser, "ortlan-viewer-over-http.png");
+    EXPECT_EQ(Text(screen.at(left.x(40), left.y(10))), Text(firstPixel(40, 10)));
+    EXPECT_EQ(Text(screen.at(right.x(40), right.y(10))), Text(kMagenta));
+    std::vector<std::string> asked;
+    for (const LocalWebServer::Request& r : server.requests()) {
+        if (r.path == "/favicon.ico") // the browser's own question
+            continue;
+        EXPECT_EQ(r.status, 200) << r.path;
+        asked.push_back(r.path);
+    }
+    // The page, the six thumbnails, and the pair's two files for 2-up.
+    ASSERT_EQ(asked.size(), 9u);
+    EXPECT_EQ(asked[0], "/index.html");
+    for (std::size_t i = 1; i < asked.size(); ++i)
+        EXPECT_TRUE(asked[i].starts_with("/pairs/")) << asked[i];
 }
 
 TEST_F(ReportViewerTest, HostileNamesStayTextInTheViewerAndItsCommandApprovesJustThatEntry)
