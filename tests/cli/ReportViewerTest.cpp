@@ -422,8 +422,8 @@ TEST_F(ReportViewerTest, ASizeChangeShowsBothSizesInTheTableAndTheViewer)
     EXPECT_EQ(text(browser, kLayoutProblems), "");
     view(browser, "grown.png");
     EXPECT_EQ(text(browser, "document.getElementById('v-facts').textContent"),
-              "sizes differ: first 96\u00d764 \u00b7 second 96\u00d780 \u00b7 0 of 6,144 pixels of the area both share "
-              "unmatched (match rate 100.00 %) \u00b7 method exact");
+              "sizes differ: 96x64 against 96x80 \u00b7 0 of 6,144 pixels of the area both share unmatched (match rate "
+              "100.00 %) \u00b7 method exact");
     const Mapping first = mappingOf(browser, kFirstLayer), second = mappingOf(browser, kSecondLayer);
     EXPECT_DOUBLE_EQ(first.scale, second.scale);
     EXPECT_DOUBLE_EQ(first.layer.height, kHeight * first.scale);

@@ -96,14 +96,17 @@ std::string loneFigure(const EntryResult& e)
            figure(e.pictures, {which, FullSizeName(which, image.path), ThumbnailName(which)}, layout) + "</div>";
 }
 
+std::string sizesDifferText(const EntryResult& e)
+{
+    return SizesDifferText(e.first.width, e.first.height, e.second.width, e.second.height);
+}
+
 std::string picturesCell(const EntryResult& e)
 {
     if (e.status == EntryStatus::Error)
         return message(e.message);
     // Both sizes, for a pair whose pictures show only the area they share.
-    std::string html = e.sizesDiffer()
-                           ? message(SizesDifferText(e.first.width, e.first.height, e.second.width, e.second.height))
-                           : std::string();
+    std::string html = e.sizesDiffer() ? message(sizesDifferText(e)) : std::string();
     if (e.status == EntryStatus::Matched || e.pictures.empty())
         return html + (e.message.empty() ? std::string() : message(e.message));
     return html + (e.status == EntryStatus::Differ ? pairFigures(e) : loneFigure(e));
@@ -138,6 +141,8 @@ std::string viewerData(const EntryResult& e, const ReportHeading& heading)
     if (e.status == EntryStatus::Differ) {
         data += attribute("data-map", kMapPicture) + attribute("data-map-size", sizeText(e.mapWidth, e.mapHeight)) +
                 attribute("data-total", std::to_string(e.total));
+        if (e.sizesDiffer())
+            data += attribute("data-sizes-differ", MarkupText(sizesDifferText(e)));
         std::string regions;
         for (const Region& r : e.regions) {
             if (!regions.empty())

@@ -101,7 +101,8 @@ TEST(HtmlReportTest, RowsCarryWhatTheViewerNeeds)
 
     EXPECT_NE(page.find(" data-pictures=\"pairs/00aa\" data-first=\"first.png\" data-first-size=\"1024x9000\" "
                         "data-second=\"second.png\" data-second-size=\"1024x9010\" data-map=\"map.png\" "
-                        "data-map-size=\"1024x9000\" data-total=\"9216000\" data-regions=\"10,4000,3,2;0,0,1,1\" "
+                        "data-map-size=\"1024x9000\" data-total=\"9216000\" "
+                        "data-sizes-differ=\"sizes differ: 1024x9000 against 1024x9010\" data-regions=\"10,4000,3,2;0,0,1,1\" "
                         "data-approve=\"ortlan-compare --approve &#39;my report&#39; e a --only &#39;it&#39;\\&#39;&#39;s/page.png&#39;\">"),
               std::string::npos);
     EXPECT_NE(page.find(" data-pictures=\"pairs/00bb\" data-second=\"second.bmp\" data-second-size=\"7x5\" "

@@ -121,7 +121,7 @@
     var e = {
       path: row.cells[0].textContent, status: d.status,
       first: picture(row, d.first, d.firstSize), second: picture(row, d.second, d.secondSize), map: picture(row, d.map, d.mapSize),
-      unmatched: d.unmatched, total: d.total, rate: d.rate, command: d.approve || ''
+      unmatched: d.unmatched, total: d.total, rate: d.rate, command: d.approve || '', resized: d.sizesDiffer || ''
     };
     e.pair = !!(e.first && e.second);
     e.regions = (d.regions || '').split(';').filter(Boolean).map(function (text) {
@@ -345,13 +345,12 @@
   function showFacts() {
     var size = function (p) { return p.size.width + '\u00d7' + p.size.height; };
     var facts;
-    // A size change fails whatever the area both share holds; its counts
-    // are of that area.
-    var resized = entry.pair && size(entry.first) !== size(entry.second);
+    // A size change (the row says so) fails whatever the area both share
+    // holds; its counts are of that area.
     if (entry.pair)
-      facts = (resized ? 'sizes differ: ' : '') + 'first ' + size(entry.first) + ' \u00b7 second ' + size(entry.second) +
-        ' \u00b7 ' + formatted(entry.unmatched) + ' of ' + formatted(entry.total) +
-        (resized ? ' pixels of the area both share unmatched' : ' pixels unmatched') +
+      facts = (entry.resized || 'first ' + size(entry.first) + ' \u00b7 second ' + size(entry.second)) + ' \u00b7 ' +
+        formatted(entry.unmatched) + ' of ' + formatted(entry.total) +
+        (entry.resized ? ' pixels of the area both share unmatched' : ' pixels unmatched') +
         ' (match rate ' + entry.rate + ' %) \u00b7 ' + document.querySelector('.settings').textContent;
     else
       facts = entry.first ? 'first ' + size(entry.first) + ' \u00b7 only in the expected folder'
