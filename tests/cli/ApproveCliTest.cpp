@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BatchFixture.h"
+#include "batch/ReportFolder.h"
 
 namespace {
 
@@ -146,6 +147,24 @@ TEST_F(ApproveCliTest, EachShardApprovesItsShare)
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"added new/n.png", "updated a.png", "updated sub/b.png"}));
     EXPECT_EQ(nextRun(), (std::vector<std::string>{"a.png matched", "new/n.png matched", "sub/b.png matched"}));
+}
+
+// A report written into the actual tree is skipped by the run (its marker)
+// and so never approved: none of its files reach the expected folder.
+TEST_F(ApproveCliTest, AReportInsideTheActualTreeStaysOutOfTheExpectedOne)
+{
+    differingPair("a.png");
+    const std::string report = actual + "/report";
+    ASSERT_EQ(RunCompare(batchArgs({"--report", report})).status, 1);
+    ASSERT_TRUE(std::filesystem::exists(report + "/" + kReportMarker));
+    const ProcessResult r = approve({}, report);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "updated a.png\n");
+    std::vector<std::string> names;
+    for (const auto& [relative, bytes] : Tree(expected))
+        names.push_back(relative);
+    EXPECT_EQ(names, std::vector<std::string>{"a.png"});
+    EXPECT_EQ(nextRun(), std::vector<std::string>{"a.png matched"});
 }
 
 // A picture whose size changed differs whatever the area both share holds;
