@@ -116,7 +116,8 @@ std::string AtomicFile::commit(bool sync)
     ::umask(mask);
     const int fd = m_fd;
     m_fd = -1;
-    if (::fchmod(fd, 0666 & ~mask) != 0 || (sync && ::fsync(fd) != 0)) {
+    const mode_t permissions = m_permissions >= 0 ? static_cast<mode_t>(m_permissions) : 0666 & ~mask;
+    if (::fchmod(fd, permissions) != 0 || (sync && ::fsync(fd) != 0)) {
         failWith("write", errno);
         ::close(fd);
         return error();

@@ -36,10 +36,14 @@ public:
     // Gives the file its size, the bytes not written reading as zero.
     void resize(int64_t bytes);
 
+    // Gives the file these permissions when it is committed, rather than
+    // those of a newly created file: a file replaced keeps its own.
+    void keepPermissions(uint32_t permissions) { m_permissions = static_cast<int32_t>(permissions & 07777); }
+
     // Gives the file the permissions a newly created file gets (the
-    // temporary is private to the owner), syncs it if asked, renames it to
-    // its destination and syncs the folder so that the rename lasts.
-    // Returns error(): empty on success.
+    // temporary is private to the owner) or those kept, syncs it if asked,
+    // renames it to its destination and syncs the folder so that the rename
+    // lasts. Returns error(): empty on success.
     std::string commit(bool sync);
 
 private:
@@ -49,6 +53,7 @@ private:
     std::string m_path;
     int m_fd = -1;
     bool m_exists = false;
+    int32_t m_permissions = -1; // -1: a new file's
     mutable std::mutex m_errorMutex;
     std::string m_error;
 };

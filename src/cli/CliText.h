@@ -23,14 +23,18 @@ inline constexpr char kUsage[] =
     "       ortlan-compare --batch [-j N] [--shard K/N] [--junit FILE] [--report DIR]\n"
     "                      [comparison options] EXPECTED_DIR ACTUAL_DIR\n"
     "       ortlan-compare --merge [--junit FILE] [--report DIR] [-s] SHARD...\n"
+    "       ortlan-compare --approve [--only GLOB]... [--dry-run] [--approve-missing] [-s]\n"
+    "                      RESULTS EXPECTED_DIR ACTUAL_DIR\n"
     "Try 'ortlan-compare --help' for more information.\n";
 
 // The help: this, the options of the comparison (OptionHelpLines), the middle,
-// the options of the folders, the end.
+// the options of the folders, the folders' prose, the options of approving,
+// the end.
 inline constexpr char kHelpIntro[] =
     "Usage: ortlan-compare [OPTION]... FIRST SECOND\n"
     "       ortlan-compare --batch [OPTION]... EXPECTED_DIR ACTUAL_DIR\n"
     "       ortlan-compare --merge [OPTION]... SHARD...\n"
+    "       ortlan-compare --approve [OPTION]... RESULTS EXPECTED_DIR ACTUAL_DIR\n"
     "Compares two images pixel by pixel over the area they share (aligned at their\n"
     "top-left corners) and prints the result report. The images are read a few rows at\n"
     "a time, so pictures of any size compare in a few MiB of memory. Rows that neither\n"
@@ -106,26 +110,54 @@ inline constexpr char kHelpMiddle[] =
     "\n"
     "Folders of pairs:\n";
 
-inline constexpr char kHelpEnd[] =
+inline constexpr char kHelpFolders[] =
     "\n"
     "With --batch or --merge, standard output has one JSON object a line per entry, in\n"
     "the order of the paths (byte by byte) whatever -j: \"path\" (relative, '/' between\n"
     "folders), \"status\" (matched, differ, missing, new or error), \"message\" (why, for\n"
-    "an error), \"pictures\" (with --report: the report's folder of the pair's\n"
+    "an error), \"pictures\" (with --report: the report's folder of the entry's\n"
     "pictures), then the fields of --json above for a compared pair, or \"first\" or\n"
-    "\"second\" with the lone file's \"path\". A pair within --max-unmatched and\n"
-    "--min-rate is \"matched\"; one whose sizes differ is \"differ\" unless\n"
-    "--allow-size-change. A file that cannot be read or compared, a folder that\n"
-    "cannot be read (and every picture of the other side under it), a symbolic link\n"
-    "that leads back into its own folder or never ends, a file that vanishes: each is\n"
-    "an \"error\" entry. A one-line summary goes to standard error. File names are data:\n"
-    "JSON, XML and HTML escape them, bytes that are not UTF-8 showing as U+FFFD.\n"
+    "\"second\" with the lone file's \"path\" (and its \"width\" and \"height\" when its\n"
+    "headers can be read).\n"
+    "An entry that is \"differ\", \"missing\" or \"new\" has \"files\" before them: the \"bytes\"\n"
+    "and \"sha256\" of its \"first\" and \"second\" file, which --approve checks. A pair\n"
+    "within --max-unmatched and --min-rate is \"matched\"; one whose sizes differ is\n"
+    "\"differ\" unless --allow-size-change. A file that cannot be read or compared, a\n"
+    "folder that cannot be read (and every picture of the other side under it), a\n"
+    "symbolic link that leads back into its own folder or never ends, a file that\n"
+    "vanishes: each is an \"error\" entry. A one-line summary goes to standard error.\n"
+    "File names are data: JSON, XML and HTML escape them, bytes that are not UTF-8\n"
+    "showing as U+FFFD.\n"
     "With --shard, a record of the shard comes before the entries, on a line of its\n"
     "own: {\"record\":\"shard\",\"shard\":K,\"shards\":N,\"entries\":...,\"listDigest\":\n"
     "...,\"skipped\":...,\"ignore\":...,\"options\":{...}}: the entries of the whole\n"
     "list and the SHA-256 of their paths, the files skipped, the comparison options.\n"
     "It has \"record\" and neither \"path\" nor \"status\": a reader of entries skips\n"
-    "the lines that have \"record\".\n"
+    "the lines that have \"record\".\n";
+
+inline constexpr char kHelpApproving[] =
+    "\n"
+    "With --report, the report's table leads to a full-size view of every entry that\n"
+    "has pictures (its View button, or a thumbnail, with the page's script on): the two\n"
+    "pictures side by side (2-up), one over the other with a divider to drag (swipe),\n"
+    "the second over the first at any opacity (blend), one then the other in the same\n"
+    "place (flip), or the three-state map over a faded first picture with the largest\n"
+    "regions boxed (difference); zoom to fit, 1:1 or powers of two up to 16x, pixels\n"
+    "square and never smoothed; pan by dragging or with the arrow keys. Keys: 1 to 5\n"
+    "the modes, Space flip, + and - zoom, 0 1:1, F fit, N and P the next and previous\n"
+    "entry, Escape back to the table where it was. It shows the path, the status, both\n"
+    "sizes, the counts, the method and its thresholds, and the command below that\n"
+    "approves the entry, with a button to copy it.\n"
+    "\n"
+    "Approving:\n";
+
+inline constexpr char kHelpEnd[] =
+    "\n"
+    "--approve refuses, changing nothing (exit 2), when a file changed since the run\n"
+    "(the run records the size and SHA-256 of the files of every \"differ\", \"missing\"\n"
+    "and \"new\" entry), when RESULTS are of other folders, or when an entry's path\n"
+    "would leave EXPECTED_DIR (\"..\", an absolute path, a symbolic link out). The next\n"
+    "--batch run then matches for every entry approved.\n"
     "\n"
     "Exit status:\n"
     "  0  every pixel of the compared area matched (ignored ones aside) and the two\n"
@@ -143,6 +175,8 @@ inline constexpr char kHelpEnd[] =
     "     folders written under temporary names are removed first\n"
     "With --batch or --merge: 0 every entry matched; 1 some entry differs or is missing\n"
     "or new; 2 some entry is an error, an output could not be written, or --merge was\n"
-    "not given shards 1..N of one run.\n";
+    "not given shards 1..N of one run.\n"
+    "With --approve: 0 done (or nothing to do); 2 refused, or a file could not be\n"
+    "written.\n";
 
 } // namespace cli

@@ -6,6 +6,7 @@
 #include "JsonReport.h"
 #include "PairComparison.h"
 #include "PictureOutput.h"
+#include "approve/ApproveCli.h"
 #include "batch/BatchCli.h"
 #include "options/CommandLine.h"
 #include "options/HelpText.h"
@@ -53,6 +54,7 @@ int CompareCli::run(const std::vector<std::string>& args)
             [&](const SingleOptions& options) { return finish(compare(options)); },
             [&](const BatchOptions& options) { return finish(RunBatch(options, m_out, m_err)); },
             [&](const MergeOptions& options) { return finish(RunMerge(options, m_out, m_err)); },
+            [&](const ApproveOptions& options) { return finish(RunApprove(options, m_out, m_err)); },
         },
         commandLine);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // ortlan-compare: streams two picture files (BMP or PNG) through the
 // comparison, prints the report (or JSON) and writes the requested pictures
-// as it goes; or compares two folders of them (--batch), or merges the
-// results of shards (--merge). The exit status says how it went.
+// as it goes; or compares two folders of them (--batch), merges the results
+// of shards (--merge), or takes a run's changes as the new expected pictures
+// (--approve). The exit status says how it went.
 
 #include <ostream>
 #include <string>

@@ -78,12 +78,6 @@ std::string analysisFields(const ComparisonFacts& facts)
     return json + (perceptual ? perceptualFields(facts) : perceptualNulls());
 }
 
-std::string imageObject(const ImageFacts& image)
-{
-    return "{\"path\":" + JsonString(image.path) + ",\"width\":" + std::to_string(image.width) +
-           ",\"height\":" + std::to_string(image.height) + "}";
-}
-
 } // namespace
 
 std::string JsonString(const std::string& text)
@@ -112,6 +106,14 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
+std::string JsonImageObject(const ImageFacts& image, bool withSize)
+{
+    std::string json = "{\"path\":" + JsonString(image.path);
+    if (withSize || image.width > 0)
+        json += ",\"width\":" + std::to_string(image.width) + ",\"height\":" + std::to_string(image.height);
+    return json + "}";
+}
+
 std::string JsonMatchRate(int64_t matched, int64_t total)
 {
     char rate[32];
@@ -135,8 +137,8 @@ std::string JsonReportFields(const ComparisonFacts& facts, int schemaVersion)
     const bool usesRange = facts.method == CompareMethod::Neighbourhood;
 
     std::string json = "\"schemaVersion\":" + std::to_string(schemaVersion);
-    json += ",\"first\":" + imageObject(facts.first);
-    json += ",\"second\":" + imageObject(facts.second);
+    json += ",\"first\":" + JsonImageObject(facts.first, true);
+    json += ",\"second\":" + JsonImageObject(facts.second, true);
     json += ",\"map\":{\"width\":" + std::to_string(facts.mapWidth) +
             ",\"height\":" + std::to_string(facts.mapHeight) + "}";
     json += ",\"total\":" + std::to_string(total);

@@ -2,15 +2,20 @@
 // The comparison's outcome as one JSON object, for --json.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "Sha256.h"
 #include "options/Options.h"
 #include "analysis/PassAnalysis.h"
 
 struct ImageFacts {
     std::string path;
-    int32_t width = 0;
+    int32_t width = 0; // 0 x 0 while the picture was not read
     int32_t height = 0;
+    // A folder comparison's record of the file, which --approve checks (its
+    // lines hold it apart, under "files").
+    std::optional<FileDigest> file = {};
 };
 
 // Whether two images differ in width or height (schema 2's sizesDiffer).
@@ -44,6 +49,10 @@ std::string JsonReportFields(const ComparisonFacts& facts, int schemaVersion = k
 
 // The match rate as matchRate writes it: the report's cut rate, two decimals.
 std::string JsonMatchRate(int64_t matched, int64_t total);
+
+// An image's object: its path, and its size when it was read (always with
+// `withSize`).
+std::string JsonImageObject(const ImageFacts& image, bool withSize);
 
 // `text` as a quoted JSON string. Bytes that are not valid UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);

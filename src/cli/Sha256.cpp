@@ -1,9 +1,12 @@
 #include "Sha256.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -16,12 +19,11 @@ constexpr uint32_t kRounds[64] = {
     0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
     0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-constexpr uint32_t rotate(uint32_t x, int by)
+constexpr uint32_t rotate(uint32_t x, int n)
 {
-    return (x >> by) | (x << (32 - by));
+    return (x >> n) | (x << (32 - n));
 }
 
 } // namespace
@@ -31,50 +33,12 @@ Sha256::Sha256()
 {
 }
 
-void Sha256::add(const void* bytes, std::size_t count)
-{
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    m_totalBytes += count;
-    while (count > 0) {
-        const std::size_t take = std::min(count, m_pending.size() - m_pendingBytes);
-        std::memcpy(m_pending.data() + m_pendingBytes, at, take);
-        m_pendingBytes += take;
-        at += take;
-        count -= take;
-        if (m_pendingBytes == m_pending.size()) {
-            block(m_pending.data());
-            m_pendingBytes = 0;
-        }
-    }
-}
-
-std::string Sha256::hex()
-{
-    const uint64_t bits = m_totalBytes * 8;
-    const uint8_t one = 0x80;
-    add(&one, 1);
-    const uint8_t zero = 0;
-    while (m_pendingBytes != 56)
-        add(&zero, 1);
-    uint8_t length[8];
-    for (int i = 0; i < 8; ++i)
-        length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    add(length, sizeof length);
-    std::string text;
-    for (const uint32_t word : m_state) {
-        char digits[9];
-        std::snprintf(digits, sizeof digits, "%08x", word);
-        text += digits;
-    }
-    return text;
-}
-
-void Sha256::block(const uint8_t* bytes)
+void Sha256::block(const uint8_t* data)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t{bytes[4 * i]} << 24 | uint32_t{bytes[4 * i + 1]} << 16 | uint32_t{bytes[4 * i + 2]} << 8 |
-               uint32_t{bytes[4 * i + 3]};
+        w[i] = uint32_t{data[4 * i]} << 24 | uint32_t{data[4 * i + 1]} << 16 | uint32_t{data[4 * i + 2]} << 8 |
+               data[4 * i + 3];
     for (int i = 16; i < 64; ++i) {
         const uint32_t s0 = rotate(w[i - 15], 7) ^ rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const uint32_t s1 = rotate(w[i - 2], 17) ^ rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -94,19 +58,97 @@ void Sha256::block(const uint8_t* bytes)
         b = a;
         a = t1 + t2;
     }
-    const uint32_t worked[8] = {a, b, c, d, e, f, g, h};
+    const uint32_t results[8] = {a, b, c, d, e, f, g, h};
     for (int i = 0; i < 8; ++i)
-        m_state[static_cast<std::size_t>(i)] += worked[i];
+        m_state[static_cast<std::size_t>(i)] += results[i];
+}
+
+void Sha256::add(const void* bytes, std::size_t count)
+{
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    m_totalBytes += count;
+    if (m_pendingBytes > 0) {
+        const std::size_t take = std::min(count, m_pending.size() - m_pendingBytes);
+        std::memcpy(m_pending.data() + m_pendingBytes, at, take);
+        m_pendingBytes += take;
+        at += take;
+        count -= take;
+        if (m_pendingBytes < m_pending.size())
+            return;
+        block(m_pending.data());
+        m_pendingBytes = 0;
+    }
+    for (; count >= m_pending.size(); at += m_pending.size(), count -= m_pending.size())
+        block(at);
+    std::memcpy(m_pending.data(), at, count);
+    m_pendingBytes = count;
+}
+
+std::string Sha256::hex()
+{
+    const uint64_t bits = m_totalBytes * 8;
+    const uint8_t one = 0x80;
+    add(&one, 1);
+    const uint8_t zero = 0;
+    while (m_pendingBytes != 56)
+        add(&zero, 1);
+    uint8_t length[8];
+    for (int i = 0; i < 8; ++i)
+        length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    add(length, 8);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const uint32_t word : m_state)
+        for (int shift = 28; shift >= 0; shift -= 4)
+            text += kDigits[(word >> shift) & 0xf];
+    return text;
+}
+
+std::string Sha256Hex(std::string_view text)
+{
+    Sha256 sha;
+    sha.add(text);
+    return sha.hex();
+}
+
+std::optional<FileDigest> DigestFile(const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    Sha256 sha;
+    FileDigest digest;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        sha.add(buffer.data(), static_cast<std::size_t>(got));
+        digest.bytes += got;
+    }
+    ::close(fd);
+    digest.sha256 = sha.hex();
+    return digest;
 }
 
 std::string FileSha256(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    Sha256 digest;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        digest.add(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    return in.bad() ? std::string() : digest.hex();
+    std::string ignored;
+    const std::optional<FileDigest> digest = DigestFile(path, ignored);
+    return digest ? digest->sha256 : std::string();
 }

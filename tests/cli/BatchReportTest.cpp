@@ -187,24 +187,27 @@ TEST_F(BatchReportTest, HostileNamesStayTextInTheJsonTheXmlAndTheHtml)
               0);
 #endif
 
+    // Four pictures of each pair, and the one of the missing entry.
+    const std::size_t pictures = 4 * kHostileNames.size() + 1;
     const std::string html = ReadText(report + "/index.html");
     EXPECT_EQ(Count(html, "<script"), 1u);
-    EXPECT_EQ(Count(html, "<img"), 4 * kHostileNames.size());
+    EXPECT_EQ(Count(html, "<img"), pictures);
 #ifdef ORTLAN_CHROMIUM
     const std::string url = "file://" + report + "/index.html";
     const std::string dom = Chromium("--dump-dom", url, "1400,2400");
     ASSERT_FALSE(dom.empty()) << "Chromium printed nothing";
     EXPECT_EQ(Count(dom, "<script"), 1u);
-    EXPECT_EQ(Count(dom, "<img"), 4 * kHostileNames.size());
+    EXPECT_EQ(Count(dom, "<img"), pictures);
     EXPECT_EQ(Count(dom, "<b>only here"), 0u);
-    // Every name as a text of its own in a path cell.
+    // Every name as a text of its own in a path cell, in parts that end
+    // after a '/'.
     for (const std::string& shown : expectedPaths) {
-        std::string text;
+        std::string text = "<span>";
         for (const char c : shown)
-            text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-        EXPECT_NE(dom.find("<td class=\"path\">" + text + "</td>"), std::string::npos) << text;
+            text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '/' ? "/</span><span>" : std::string(1, c);
+        EXPECT_NE(dom.find("<td class=\"path\">" + text + "</span></td>"), std::string::npos) << text;
     }
-    EXPECT_EQ(Count(dom, "class=\"loaded\""), 4 * kHostileNames.size());
+    EXPECT_EQ(Count(dom, "class=\"loaded\""), pictures);
     const std::string screenshot = std::string(ORTLAN_TEST_OUTPUT_DIR) + "/ortlan-batch-hostile-names.png";
     std::filesystem::remove(screenshot);
     Chromium("--screenshot=" + screenshot, url, "1400,1000");

@@ -84,6 +84,10 @@ check 'ortlan-compare --batch ' sub
 check 'ortlan-compare --batch --report ' sub
 check 'ortlan-compare --batch --junit ' junit.xml sub
 check 'ortlan-compare --merge ' shard-1.jsonl sub
+check 'ortlan-compare --approve ' shard-1.jsonl sub
+check 'ortlan-compare --approve sub sub ' shard-1.jsonl sub
+check 'ortlan-compare --approve --only ' # a pattern: nothing offered
+check 'ortlan-compare --appr' --approve --approve-missing
 check 'ortlan-compare -- --m' # after --, names only
 
 if [ "$failures" -gt 0 ]; then

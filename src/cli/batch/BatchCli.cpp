@@ -20,9 +20,11 @@
 #include "batch/HtmlReport.h"
 #include "batch/InOrderRunner.h"
 #include "batch/JUnitReport.h"
+#include "batch/LonePicture.h"
 #include "batch/ReportFolder.h"
 #include "batch/ReportPictures.h"
 #include "batch/ResultLines.h"
+#include "batch/RunFolders.h"
 #include "batch/SettingsText.h"
 #include "batch/ShardRecord.h"
 #include "batch/ShardSet.h"
@@ -213,7 +215,8 @@ public:
         m_err << cli::kProgramName << ": " << summary << "; " << skippedText(listing.skipped) << time << '\n';
         ReportHeading heading{m_options.expected + " (expected) against " + m_options.actual + " (actual)" +
                                   (shard.count > 1 ? ", " + shardText(shard) : std::string()),
-                              SettingsText(SettingsOf(m_comparison)), listing.skipped};
+                              SettingsText(SettingsOf(m_comparison)), listing.skipped,
+                              m_options.outputs.reportPath.value_or(""), RunFolders{m_options.expected, m_options.actual}};
         outputs.finish(results, heading, seconds);
         // Standard output that failed is said once, by the caller.
         return counts.exitStatus(outputs.failed());
@@ -241,19 +244,21 @@ private:
         switch (entry.kind) {
         case BatchEntry::Kind::Missing:
             r.status = EntryStatus::Missing;
-            r.firstPath = expected;
+            r.first.path = expected;
+            keepLonePicture(r, "first", r.first);
             break;
         case BatchEntry::Kind::New:
             r.status = EntryStatus::New;
-            r.secondPath = actual;
+            r.second.path = actual;
+            keepLonePicture(r, "second", r.second);
             break;
         case BatchEntry::Kind::Error:
             r.status = EntryStatus::Error;
             r.message = entry.message;
             break;
         case BatchEntry::Kind::Pair:
-            r.firstPath = expected;
-            r.secondPath = actual;
+            r.first.path = expected;
+            r.second.path = actual;
             comparePair(r);
             break;
         }
@@ -261,6 +266,38 @@ private:
         if (r.json.empty())
             r.json = LoneResultLine(r);
         return r;
+    }
+
+    // The file's size and digest, which --approve checks before it takes the
+    // entry; none when the file cannot be read.
+    static void record(ImageFacts& image)
+    {
+        std::string ignored;
+        if (std::optional<FileDigest> digest = DigestFile(image.path, ignored))
+            image.file = std::move(*digest);
+    }
+
+    // A missing or new entry's record, and its one picture in the report.
+    void keepLonePicture(EntryResult& r, const char* which, ImageFacts& image) const
+    {
+        record(image);
+        // Its size, with a report or without, so that the line is the same
+        // either way (a merge of shards with reports gives the whole run's).
+        if (m_report == nullptr) {
+            ReadLonePictureSize(image);
+            return;
+        }
+        const std::string folder = m_report->pairFolder(PictureFolderName(r.path));
+        std::string error = folder.empty() ? "cannot create their folder" : std::string();
+        if (error.empty())
+            error = MakeLonePicture(m_report->path() + "/" + folder, which, image);
+        if (error.empty()) {
+            r.pictures = folder;
+            return;
+        }
+        r.message = "the picture could not be made: " + error;
+        if (!folder.empty())
+            m_report->dropPairFolder(folder);
     }
 
     void comparePair(EntryResult& r) const
@@ -281,12 +318,12 @@ private:
             if (folder.empty())
                 return {};
             pictures = std::make_unique<ReportPictures>(m_report->path() + "/" + folder,
-                                                        FullSizeName("first", r.firstPath), opened.first.width,
+                                                        FullSizeName("first", r.first.path), opened.first.width,
                                                         opened.first.height,
                                                         m_comparison.settings.method == CompareMethod::Exact);
             return {pictures.get()};
         };
-        const PairOutcome outcome = ComparePair(m_comparison, r.firstPath, r.secondPath, run);
+        const PairOutcome outcome = ComparePair(m_comparison, r.first.path, r.second.path, run);
         const bool differ = outcome.compared() && !PairPasses(m_comparison, outcome);
         if (m_report != nullptr && !differ && !folder.empty()) {
             pictures.reset(); // removes its unfinished files
@@ -298,32 +335,47 @@ private:
             return;
         }
         r.status = differ ? EntryStatus::Differ : EntryStatus::Matched;
-        r.firstWidth = outcome.first.width;
-        r.firstHeight = outcome.first.height;
-        r.secondWidth = outcome.second.width;
-        r.secondHeight = outcome.second.height;
         r.mapWidth = outcome.result.mapWidth;
         r.mapHeight = outcome.result.mapHeight;
         r.total = outcome.result.total();
         r.unmatched = outcome.unmatched();
         r.matchRate = JsonMatchRate(outcome.result.matched, r.total);
+        r.regions = outcome.analysis.largestRegions;
+        r.first = outcome.first;
+        r.second = outcome.second;
+        if (differ) {
+            record(r.first);
+            record(r.second);
+        }
         if (differ && m_report != nullptr)
-            keepPictures(r, folder, pictures.get());
+            keepPictures(r, folder, pictures.get(), focusOf(outcome.analysis));
         r.json = PairResultLine(r, FactsOf(m_comparison, outcome));
+    }
+
+    // Where a crop of the thumbnails centres: the largest region, or the
+    // first unmatched pixel when the regions were not asked for.
+    static std::pair<int64_t, int64_t> focusOf(const PassAnalysisResult& analysis)
+    {
+        if (!analysis.largestRegions.empty()) {
+            const Region& largest = analysis.largestRegions.front();
+            return {int64_t{largest.x} + largest.width / 2, int64_t{largest.y} + largest.height / 2};
+        }
+        return {analysis.firstUnmatchedX, analysis.firstUnmatchedY};
     }
 
     // The pictures the pass made, finished, and the pair's two files copied
     // beside them.
-    void keepPictures(EntryResult& r, const std::string& folder, ReportPictures* pictures) const
+    void keepPictures(EntryResult& r, const std::string& folder, ReportPictures* pictures,
+                      std::pair<int64_t, int64_t> focus) const
     {
         std::string error = folder.empty() ? "cannot create their folder" : std::string();
         if (error.empty())
-            error = pictures->finish();
+            error = pictures->finish(focus.first, focus.second);
         const std::string where = m_report->path() + "/" + folder;
         if (error.empty())
-            error = CopyFile(r.firstPath, where + "/" + FullSizeName("first", r.firstPath));
+            error = CopyFile(r.first.path, where + "/" + FullSizeName("first", r.first.path));
         if (error.empty())
-            error = CopyFile(r.secondPath, where + "/" + FullSizeName("second", r.secondPath));
+            error = CopyFile(r.second.path, where + "/" + FullSizeName("second", r.second.path));
         if (error.empty())
             r.pictures = folder;
         else
@@ -374,6 +426,10 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err)
     std::string origin = "merged from";
     for (const std::string& shard : options.shards)
         origin += " " + shard;
-    outputs.finish(merged.results, ReportHeading{origin, merged.settings, merged.skipped}, secondsSince(start));
+    std::string unknown;
+    const RunFolders folders = FoldersOfRun(merged.results, unknown).value_or(RunFolders{});
+    outputs.finish(merged.results,
+                   ReportHeading{origin, merged.settings, merged.skipped, options.outputs.reportPath.value_or(""), folders},
+                   secondsSince(start));
     return counts.exitStatus(outputs.failed());
 }

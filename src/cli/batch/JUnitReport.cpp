@@ -24,11 +24,11 @@ std::string failureMessage(const EntryResult& e)
         std::string text = std::to_string(e.unmatched) + " of " + std::to_string(e.total) +
                            " pixels differ (match rate " + e.matchRate + " %)";
         if (e.sizesDiffer())
-            text = SizesDifferText(e.firstWidth, e.firstHeight, e.secondWidth, e.secondHeight) + "; " + text;
+            text = SizesDifferText(e.first.width, e.first.height, e.second.width, e.second.height) + "; " + text;
         return text;
     }
-    case EntryStatus::Missing: return "only in the expected folder: " + e.firstPath;
-    case EntryStatus::New: return "only in the actual folder: " + e.secondPath;
+    case EntryStatus::Missing: return "only in the expected folder: " + e.first.path;
+    case EntryStatus::New: return "only in the actual folder: " + e.second.path;
     case EntryStatus::Error: return e.message;
     case EntryStatus::Matched: break;
     }

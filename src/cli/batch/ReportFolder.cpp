@@ -183,7 +183,7 @@ std::string ReportFolder::pairFolder(const std::string& name) const
 
 void ReportFolder::dropPairFolder(const std::string& relative) const
 {
-    ::rmdir((m_path + "/" + relative).c_str());
+    removeTree(m_path + "/" + relative);
 }
 
 std::string ReportFolder::writeFile(const std::string& name, const std::string& text) const

@@ -38,7 +38,7 @@ public:
     // Makes the folder "pairs/NAME" for one entry's pictures: its path
     // relative to the report, or empty when it could not be made.
     std::string pairFolder(const std::string& name) const;
-    // Removes such a folder again, when it is empty.
+    // Removes such a folder again, with whatever it holds.
     void dropPairFolder(const std::string& relative) const;
 
     // Writes `text` as the file `name` in the folder: empty, or what failed.

@@ -58,14 +58,14 @@ void ReportPictures::onBlockInOrder(const RowBlock& block, int worker)
 // The map's thumbnail in its colours, and the masked picture's made from
 // the first image's: grey wherever a square of the map holds an unmatched
 // pixel.
-std::string ReportPictures::writeMapThumbnails() const
+std::string ReportPictures::writeMapThumbnails(const ThumbnailWindow& window) const
 {
     const Thumbnail& first = m_thumbnails[0];
-    const std::vector<uint8_t>& indices = m_thumbnails[2].pixels();
+    const std::vector<uint8_t> indices = CutWindow(m_thumbnails[2].pixels(), first.width(), 1, window);
     const std::vector<PngEncoder::Colour> palette = ThreeStatePalette();
     std::vector<uint8_t> map(indices.size() * 3);
-    std::vector<uint8_t> masked = first.pixels();
     const int channels = first.channels();
+    std::vector<uint8_t> masked = CutWindow(first.pixels(), first.width(), channels, window);
     for (std::size_t p = 0; p < indices.size(); ++p) {
         std::memcpy(&map[3 * p], palette[indices[p]].data(), 3);
         if (indices[p] != kUnmatchedIndex)
@@ -75,10 +75,10 @@ std::string ReportPictures::writeMapThumbnails() const
         if (channels == 4)
             pixel[3] = 255;
     }
-    if (std::string error = WriteThumbnail(m_folder + "/" + kMapThumbnail, map, first.width(), first.height(), 3);
+    if (std::string error = WriteThumbnail(m_folder + "/" + kMapThumbnail, map, window.width, window.height, 3);
         !error.empty())
         return error;
-    return WriteThumbnail(m_folder + "/" + kMaskedThumbnail, masked, first.width(), first.height(), channels);
+    return WriteThumbnail(m_folder + "/" + kMaskedThumbnail, masked, window.width, window.height, channels);
 }
 
 // The first image at its own size in the compared area's frame, cut to that
@@ -94,18 +94,20 @@ std::string ReportPictures::maskedSvg() const
            "\" x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" preserveAspectRatio=\"none\"/>\n</svg>\n";
 }
 
-std::string ReportPictures::finish()
+std::string ReportPictures::finish(int64_t focusX, int64_t focusY)
 {
     if (!m_map)
         return "the pictures were not made";
+    const ThumbnailWindow window = ThumbnailWindowAround(m_thumbnails[0].layout(), focusX, focusY);
     const char* names[] = {kFirstThumbnail, kSecondThumbnail};
     for (std::size_t i = 0; i < 2; ++i) {
         const Thumbnail& t = m_thumbnails[i];
-        if (std::string error = WriteThumbnail(m_folder + "/" + names[i], t.pixels(), t.width(), t.height(), t.channels());
+        if (std::string error = WriteThumbnail(m_folder + "/" + names[i], CutWindow(t.pixels(), t.width(), t.channels(), window),
+                                               window.width, window.height, t.channels());
             !error.empty())
             return error;
     }
-    if (std::string error = writeMapThumbnails(); !error.empty())
+    if (std::string error = writeMapThumbnails(window); !error.empty())
         return error;
     if (std::string error = m_map->commit(false); !error.empty())
         return error;

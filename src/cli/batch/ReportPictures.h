@@ -6,7 +6,7 @@
 // pixels as --masked writes, without encoding the first image again, which
 // would cost more than decoding both images twice), and thumbnails of the
 // first image, the second, the map and the masked picture (made from the
-// first's and the map's), all of the compared area.
+// first's and the map's), all of the compared area, cropped alike.
 
 #include <memory>
 #include <string>
@@ -38,9 +38,10 @@ public:
     bool inOrder() const override { return true; }
     void onBlockInOrder(const RowBlock& block, int worker) override;
 
-    // Writes the thumbnails and puts the full-size files in place: empty,
-    // or what failed.
-    std::string finish();
+    // Writes the thumbnails, a crop centred on the pixel (focusX, focusY)
+    // when the pictures are too tall or wide to show whole, and puts the
+    // full-size files in place: empty, or what failed.
+    std::string finish(int64_t focusX, int64_t focusY);
 
 private:
     struct Rendered {
@@ -49,7 +50,7 @@ private:
     };
 
     std::string maskedSvg() const;
-    std::string writeMapThumbnails() const;
+    std::string writeMapThumbnails(const ThumbnailWindow& window) const;
 
     std::string m_folder;
     std::string m_first;

@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string recordObject(const FileDigest& file)
+{
+    return "{\"bytes\":" + std::to_string(file.bytes) + ",\"sha256\":\"" + file.sha256 + "\"}";
+}
+
 std::string head(const EntryResult& r)
 {
     std::string json = "{\"path\":" + JsonString(r.path) + ",\"status\":\"" + StatusName(r.status) + "\"";
@@ -22,6 +27,14 @@ std::string head(const EntryResult& r)
         json += ",\"message\":" + JsonString(r.message);
     if (!r.pictures.empty())
         json += ",\"pictures\":" + JsonString(r.pictures);
+    if (r.first.file || r.second.file) {
+        json += ",\"files\":{";
+        if (r.first.file)
+            json += "\"first\":" + recordObject(*r.first.file) + (r.second.file ? "," : "");
+        if (r.second.file)
+            json += "\"second\":" + recordObject(*r.second.file);
+        json += "}";
+    }
     return json;
 }
 
@@ -47,6 +60,45 @@ std::string rateOf(const Json& value)
     return text;
 }
 
+int32_t sideOf(const Json& value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(integerOf(value), 0, INT32_MAX));
+}
+
+// A file's object: its path and its size when given; and its record from
+// "files", when it has one that looks like one of ours.
+ImageFacts imageOf(const Json& object, const Json& record)
+{
+    ImageFacts image;
+    image.path = TextOf(MemberOf(object, "path"));
+    image.width = sideOf(MemberOf(object, "width"));
+    image.height = sideOf(MemberOf(object, "height"));
+    const Json& bytes = MemberOf(record, "bytes");
+    const std::string sha256 = TextOf(MemberOf(record, "sha256"));
+    if (bytes.is_number_integer() && integerOf(bytes) >= 0 && sha256.size() == 64 &&
+        sha256.find_first_not_of("0123456789abcdef") == std::string::npos)
+        image.file = FileDigest{integerOf(bytes), sha256};
+    return image;
+}
+
+// The largest regions of a pair, as many as the line lists.
+std::vector<Region> regionsOf(const Json& list)
+{
+    std::vector<Region> regions;
+    if (!list.is_array())
+        return regions;
+    for (const Json& item : list) {
+        Region region;
+        region.x = sideOf(MemberOf(item, "x"));
+        region.y = sideOf(MemberOf(item, "y"));
+        region.width = sideOf(MemberOf(item, "width"));
+        region.height = sideOf(MemberOf(item, "height"));
+        region.pixels = integerOf(MemberOf(item, "pixels"));
+        regions.push_back(region);
+    }
+    return regions;
+}
+
 // An entry from one line; false when the line is not one of ours.
 bool entryOf(const Json& line, EntryResult& r)
 {
@@ -58,21 +110,16 @@ bool entryOf(const Json& line, EntryResult& r)
     r.status = *StatusNamed(status.get<std::string>());
     r.message = TextOf(MemberOf(line, "message"));
     r.pictures = TextOf(MemberOf(line, "pictures"));
-    r.firstPath = TextOf(MemberOf(MemberOf(line, "first"), "path"));
-    r.secondPath = TextOf(MemberOf(MemberOf(line, "second"), "path"));
+    r.first = imageOf(MemberOf(line, "first"), MemberOf(MemberOf(line, "files"), "first"));
+    r.second = imageOf(MemberOf(line, "second"), MemberOf(MemberOf(line, "files"), "second"));
     if (r.compared()) {
         r.total = integerOf(MemberOf(line, "total"));
         r.unmatched = integerOf(MemberOf(line, "unmatched"));
         r.matchRate = rateOf(MemberOf(line, "matchRate"));
-        const auto size = [&](const char* image, const char* side) {
-            return static_cast<int32_t>(std::clamp<int64_t>(integerOf(MemberOf(MemberOf(line, image), side)), 0, INT32_MAX));
-        };
-        r.firstWidth = size("first", "width");
-        r.firstHeight = size("first", "height");
-        r.secondWidth = size("second", "width");
-        r.secondHeight = size("second", "height");
-        r.mapWidth = size("map", "width");
-        r.mapHeight = size("map", "height");
+        const Json& map = MemberOf(line, "map");
+        r.mapWidth = sideOf(MemberOf(map, "width"));
+        r.mapHeight = sideOf(MemberOf(map, "height"));
+        r.regions = regionsOf(MemberOf(MemberOf(line, "regions"), "largest"));
     }
     // A picture folder must be one of ours, "pairs/" and a name of letters
     // and digits: never a path that leaves the report or names its folders.
@@ -92,10 +139,10 @@ std::string PairResultLine(const EntryResult& result, const ComparisonFacts& fac
 std::string LoneResultLine(const EntryResult& result)
 {
     std::string json = head(result);
-    if (!result.firstPath.empty())
-        json += ",\"first\":{\"path\":" + JsonString(result.firstPath) + "}";
-    if (!result.secondPath.empty())
-        json += ",\"second\":{\"path\":" + JsonString(result.secondPath) + "}";
+    if (!result.first.path.empty())
+        json += ",\"first\":" + JsonImageObject(result.first, false);
+    if (!result.second.path.empty())
+        json += ",\"second\":" + JsonImageObject(result.second, false);
     return json + "}";
 }
 
@@ -111,12 +158,16 @@ std::string PictureFolderName(const std::string& path)
     return name;
 }
 
-ShardInput ReadShard(const std::string& shard)
+namespace {
+
+// The lines of a run read back. A shard's begin with its record: `shardOnly`
+// asks for it (--merge); otherwise it may be there or not (--approve).
+ShardInput readLines(const std::string& results, bool shardOnly)
 {
     ShardInput input;
-    input.name = shard;
-    const bool folder = isFolder(shard);
-    const std::string file = folder ? JoinPath(shard, kResultLines) : shard;
+    input.name = results;
+    const bool folder = isFolder(results);
+    const std::string file = folder ? JoinPath(results, kResultLines) : results;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         input.problems.push_back("cannot read " + file);
@@ -130,7 +181,7 @@ ShardInput ReadShard(const std::string& shard)
         const std::string place = file + ":" + std::to_string(number) + ": ";
         const std::optional<Json> line = ParseJsonLine(text);
         const bool record = line && IsRecordLine(*line);
-        if (std::exchange(first, false)) {
+        if (std::exchange(first, false) && (record || shardOnly)) {
             input.record = record ? ShardRecordOf(*line) : std::nullopt;
             if (!input.record) {
                 input.problems.push_back(place + "not a shard's record: only the output of --batch --shard K/N merges");
@@ -139,7 +190,7 @@ ShardInput ReadShard(const std::string& shard)
             continue;
         }
         if (record) {
-            input.problems.push_back(place + "a second shard's record");
+            input.problems.push_back(place + (input.record ? "a second shard's record" : "a shard's record after entries"));
             continue;
         }
         EntryResult r;
@@ -148,7 +199,7 @@ ShardInput ReadShard(const std::string& shard)
             continue;
         }
         if (folder && !r.pictures.empty())
-            r.picturesSource = JoinPath(shard, r.pictures);
+            r.picturesSource = JoinPath(results, r.pictures);
         else
             r.pictures.clear();
         r.json = text;
@@ -156,9 +207,21 @@ ShardInput ReadShard(const std::string& shard)
     }
     if (in.bad())
         input.problems.push_back("cannot read " + file);
-    else if (first)
+    else if (first && shardOnly)
         input.problems.push_back(file + ": empty: no shard's record");
     return input;
+}
+
+} // namespace
+
+ShardInput ReadShard(const std::string& shard)
+{
+    return readLines(shard, true);
+}
+
+ShardInput ReadRunResults(const std::string& results)
+{
+    return readLines(results, false);
 }
 
 std::string WithoutMember(const std::string& line, const std::string& name)

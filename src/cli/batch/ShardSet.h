@@ -12,7 +12,8 @@
 #include "batch/BatchEntryResult.h"
 #include "batch/ShardRecord.h"
 
-// One shard as read from its JSON Lines.
+// One shard as read from its JSON Lines (or, for --approve, a run's lines,
+// a shard's or a whole run's: its record then optional).
 struct ShardInput {
     std::string name; // as given on the command line
     std::optional<ShardRecord> record;

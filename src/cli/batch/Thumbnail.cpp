@@ -5,21 +5,72 @@
 #include "AtomicFile.h"
 #include "encode/PngWholeEncoder.h"
 
-ThumbnailSize ThumbnailSizeOf(int32_t width, int32_t height)
+namespace {
+
+// A picture is cropped when the whole of it would fill less than a third of
+// the box across or down.
+constexpr int64_t kCropRatio = 3;
+// A cropped picture's thumbnail is made whole before it is cut; past this
+// length it is made at a smaller scale, so that its memory stays bounded
+// however long the picture.
+constexpr int64_t kMostStripLength = 4096;
+
+int64_t stepsToFit(int64_t length, int64_t box)
 {
+    return std::max<int64_t>(1, (length + box - 1) / box);
+}
+
+int32_t thumbnailLength(int64_t length, int64_t step)
+{
+    return static_cast<int32_t>((length + step - 1) / step);
+}
+
+} // namespace
+
+ThumbnailLayout ThumbnailLayoutOf(int32_t width, int32_t height)
+{
+    const int64_t across = stepsToFit(width, kThumbnailWidth), down = stepsToFit(height, kThumbnailHeight);
+    const int64_t whole = std::max(across, down), shorter = std::min(across, down);
+    const bool crop = whole > kCropRatio * shorter;
     const int64_t longer = std::max(width, height);
-    const auto step = static_cast<int32_t>(std::max<int64_t>(1, (longer + kThumbnailSide - 1) / kThumbnailSide));
-    return {static_cast<int32_t>((int64_t{width} + step - 1) / step), static_cast<int32_t>((int64_t{height} + step - 1) / step),
-            step};
+    const int64_t step = crop ? std::max(shorter, stepsToFit(longer, kMostStripLength)) : whole;
+    ThumbnailLayout layout{static_cast<int32_t>(step), thumbnailLength(width, step), thumbnailLength(height, step), crop,
+                           0, 0};
+    layout.keptWidth = std::min(layout.width, kThumbnailWidth);
+    layout.keptHeight = std::min(layout.height, kThumbnailHeight);
+    return layout;
+}
+
+ThumbnailWindow ThumbnailWindowAround(const ThumbnailLayout& layout, int64_t x, int64_t y)
+{
+    const auto place = [&](int64_t centre, int32_t kept, int32_t whole) {
+        return static_cast<int32_t>(std::clamp<int64_t>(centre / layout.step - kept / 2, 0, whole - kept));
+    };
+    return {place(x, layout.keptWidth, layout.width), place(y, layout.keptHeight, layout.height), layout.keptWidth,
+            layout.keptHeight};
+}
+
+std::vector<uint8_t> CutWindow(const std::vector<uint8_t>& pixels, int32_t width, int channels,
+                               const ThumbnailWindow& window)
+{
+    const auto rowBytes = static_cast<std::size_t>(window.width) * static_cast<std::size_t>(channels);
+    std::vector<uint8_t> cut(rowBytes * static_cast<std::size_t>(window.height));
+    for (int32_t row = 0; row < window.height; ++row) {
+        const std::size_t from =
+            (static_cast<std::size_t>(window.y + row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(window.x)) *
+            static_cast<std::size_t>(channels);
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), rowBytes,
+                    cut.begin() + static_cast<std::ptrdiff_t>(row * rowBytes));
+    }
+    return cut;
 }
 
 Thumbnail::Thumbnail(int32_t width, int32_t height, int channels, Kind kind)
-    : m_sourceWidth(width), m_sourceHeight(height), m_channels(channels), m_kind(kind)
+    : m_sourceWidth(width), m_sourceHeight(height), m_channels(channels), m_kind(kind),
+      m_layout(ThumbnailLayoutOf(width, height))
 {
-    const ThumbnailSize size = ThumbnailSizeOf(width, height);
-    m_step = size.step;
-    m_width = size.width;
-    m_height = size.height;
+    m_step = m_layout.step;
+    m_width = m_layout.width;
     const auto columns = static_cast<std::size_t>(int64_t{width} * channels);
     m_narrowSums = m_step <= kNarrowSteps;
     if (kind == Kind::Smallest)
@@ -28,7 +79,9 @@ Thumbnail::Thumbnail(int32_t width, int32_t height, int channels, Kind kind)
         m_columnSums16.assign(columns, 0);
     else
         m_columnSums.assign(columns, 0);
-    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height * channels, 0);
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_layout.height) *
+                        static_cast<std::size_t>(channels),
+                    0);
 }
 
 namespace {
@@ -79,8 +132,8 @@ void foldSmallest(const uint8_t* smallest, int64_t width, int32_t step, int32_t 
 // compiler vectorises; the columns are folded into thumbnail pixels once
 // a band, so the cost of a thumbnail is about one read of the picture.
 // A column's sum fits 16 bits up to kNarrowSteps rows (255 for each), which
-// adds twice the bytes at once, and 32 bits always: step is at most
-// 2^31 / kThumbnailSide.
+// adds twice the bytes at once, and 64 bits always (a step of a picture
+// billions of rows tall is more than 32 bits hold).
 void Thumbnail::addRow(int64_t y, const uint8_t* row)
 {
     const std::size_t columns = static_cast<std::size_t>(int64_t{m_sourceWidth} * m_channels);

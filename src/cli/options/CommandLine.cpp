@@ -168,6 +168,7 @@ private:
         case Mode::Single: finishSingle(); break;
         case Mode::Batch: finishBatch(); break;
         case Mode::Merge: finishMerge(); break;
+        case Mode::Approve: finishApprove(); break;
         }
         if (m_failed)
             return m_error;
@@ -219,6 +220,16 @@ private:
         if (std::string refusal = refusedOption(Mode::Merge); !refusal.empty())
             return fail(refusal);
         m_result = MergeOptions{m_options.suite, m_files};
+    }
+
+    void finishApprove()
+    {
+        if (m_files.size() != 3)
+            return fail(m_files.size() < 3 ? "--approve needs RESULTS EXPECTED_DIR ACTUAL_DIR"
+                                            : "too many names (" + m_files[3] + ")");
+        if (std::string refusal = refusedOption(Mode::Approve); !refusal.empty())
+            return fail(refusal);
+        m_result = ApproveOptions{m_files[0], m_files[1], m_files[2], m_options.approve, m_options.suite.quiet};
     }
 
     const std::vector<std::string>& m_args;

@@ -17,7 +17,8 @@ struct CommandLineError {
     std::string reason; // what is wrong, one line
 };
 
-using CommandLine = std::variant<CommandLineError, ShowHelp, ShowVersion, SingleOptions, BatchOptions, MergeOptions>;
+using CommandLine =
+    std::variant<CommandLineError, ShowHelp, ShowVersion, SingleOptions, BatchOptions, MergeOptions, ApproveOptions>;
 
 // Parses the arguments after the program's name. Options may stand before,
 // between or after the file names; "--" ends the options. An option's value

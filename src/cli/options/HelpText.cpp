@@ -6,5 +6,6 @@
 std::string HelpText()
 {
     return std::string(cli::kHelpIntro) + OptionHelpLines(HelpSection::Comparing) + cli::kHelpMiddle +
-           OptionHelpLines(HelpSection::Folders) + cli::kHelpEnd;
+           OptionHelpLines(HelpSection::Folders) + cli::kHelpFolders + cli::kHelpApproving +
+           OptionHelpLines(HelpSection::Approving) + cli::kHelpEnd;
 }

@@ -162,6 +162,7 @@ constexpr OptionRow kOptions[] = {
              "inside the area is trouble (exit 2)"},
     // --batch and --merge print JSON Lines whatever; they take --json too.
     {.name = "--json",
+     .modes = kResultModes,
      .store = [](GivenOptions& o, const OptionValue&) { o.pair.json = true; },
      .help = "print one JSON object instead of the report"},
     {.name = "--json-schema",
@@ -261,17 +262,20 @@ constexpr OptionRow kOptions[] = {
      .valueName = "DIR",
      .help = "also write a static HTML report into DIR/index.html: a\n"
              "summary; a table sortable by path, status, unmatched count\n"
-             "and rate, with a switch to the failures only; and for each\n"
+             "and rate, with a switch to the failures only; for each\n"
              "differing pair thumbnails of the first image (which flips to\n"
              "the second in place), the second, the three-state map and\n"
-             "the masked picture, each linking to its full-size file (the\n"
-             "masked one an SVG laying the grey over the first image). It\n"
-             "opens from the file system, with nothing from the network.\n"
-             "DIR is written under a temporary name beside it\n"
-             "(.DIR.ortlan-report-XXXXXX) and renamed; an earlier report\n"
-             "there is replaced, any other folder that is not empty is left\n"
-             "alone (exit 2). Such temporary folders left by killed runs\n"
-             "(and only those: their run gone) are removed"},
+             "the masked picture, for a missing or new entry its one\n"
+             "picture, each linking to its full-size file (the masked one\n"
+             "an SVG laying the grey over the first image); and a viewer\n"
+             "of each entry full size (below). It opens from the file\n"
+             "system or over HTTP, with nothing from the network; without\n"
+             "script all but the viewer works. DIR is written under a\n"
+             "temporary name beside it (.DIR.ortlan-report-XXXXXX) and\n"
+             "renamed; an earlier report there is replaced, any other\n"
+             "folder that is not empty is left alone (exit 2). Such\n"
+             "temporary folders left by killed runs (and only those: their\n"
+             "run gone) are removed"},
     {.name = "--merge",
      .effect = Effect::SelectMode,
      .selects = Mode::Merge,
@@ -283,11 +287,43 @@ constexpr OptionRow kOptions[] = {
              "(exit 2), naming what is missing, given twice or of another\n"
              "run, unless shards 1..N of one run are all there once, with\n"
              "the same options over the same list of entries"},
+
+    {.name = "--approve",
+     .effect = Effect::SelectMode,
+     .selects = Mode::Approve,
+     .section = HelpSection::Approving,
+     .help = "take the changes a --batch run found as the new expected\n"
+             "pictures: RESULTS is its --report folder or its JSON Lines; for\n"
+             "every \"differ\" and \"new\" entry the actual file is copied over\n"
+             "the expected one (written under a temporary name and renamed,\n"
+             "its permissions kept); one line per file changed, a summary on\n"
+             "standard error"},
+    {.name = "--only",
+     .kind = ValueKind::Pattern,
+     .modes = Mode::Approve,
+     .repeatable = true,
+     .store = [](GivenOptions& o, const OptionValue& v) { o.approve.only.push_back(asText(v)); },
+     .section = HelpSection::Approving,
+     .valueName = "GLOB",
+     .help = "approve only the entries whose relative path matches GLOB ('*'\n"
+             "and '?' match any characters, '/' included; '[...]' a set;\n"
+             "'\\' makes the next character plain); may be given again"},
+    {.name = "--dry-run",
+     .modes = Mode::Approve,
+     .store = [](GivenOptions& o, const OptionValue&) { o.approve.dryRun = true; },
+     .section = HelpSection::Approving,
+     .help = "say what it would change, change nothing"},
+    {.name = "--approve-missing",
+     .modes = Mode::Approve,
+     .store = [](GivenOptions& o, const OptionValue&) { o.approve.approveMissing = true; },
+     .section = HelpSection::Approving,
+     .help = "also remove the expected file of every \"missing\" entry"},
 };
 
 constexpr ModeRow kModes[] = {
     {Mode::Batch, "--batch", " (--report writes the pictures)"},
     {Mode::Merge, "--merge", ": the shards have compared already"},
+    {Mode::Approve, "--approve", ": it takes the results of an earlier run"},
 };
 
 // The help's column of option names is this wide, after two spaces.

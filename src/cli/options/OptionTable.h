@@ -15,7 +15,7 @@
 
 // What the command is asked to do. A mode other than Single is chosen by an
 // option of the table (a row with Effect::SelectMode).
-enum class Mode : uint8_t { Single, Batch, Merge };
+enum class Mode : uint8_t { Single, Batch, Merge, Approve };
 
 // A set of modes.
 class Modes {
@@ -31,8 +31,9 @@ private:
     uint8_t m_bits = 0;
 };
 
-inline constexpr Modes kEveryMode = Modes(Mode::Single) | Mode::Batch | Mode::Merge;
+inline constexpr Modes kEveryMode = Modes(Mode::Single) | Mode::Batch | Mode::Merge | Mode::Approve;
 inline constexpr Modes kComparingModes = Modes(Mode::Single) | Mode::Batch;
+inline constexpr Modes kResultModes = Modes(Mode::Single) | Mode::Batch | Mode::Merge; // they print results
 
 // The value an option takes.
 enum class ValueKind {
@@ -43,6 +44,7 @@ enum class ValueKind {
     Percentage, // 0 to 100 with at most two decimals, stored in hundredths
     Share,      // K/N, 1 <= K <= N <= `high`
     FileName,   // any text but the empty one
+    Pattern,    // a glob pattern, any text but the empty one
     Rectangle,  // X,Y,W,H: X and Y 0 or more, W and H 1 or more
     Threshold,  // 0 to 1 with at most three decimals, stored in thousandths
 };
@@ -73,6 +75,7 @@ struct GivenOptions {
     SuiteOutputs suite;
     int jobs = 0;
     Shard shard;
+    ApproveChoices approve;
 };
 
 // What an option does beyond storing its value.
@@ -84,7 +87,7 @@ enum class Effect {
 };
 
 // Where the help lists an option.
-enum class HelpSection { Comparing, Folders };
+enum class HelpSection { Comparing, Folders, Approving };
 
 struct OptionRow {
     const char* name;                // "--luminance"

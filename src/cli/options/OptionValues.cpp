@@ -105,6 +105,7 @@ std::string wanted(const OptionRow& row)
     case ValueKind::Threshold: return "a number from 0 to 1 with at most three decimals";
     case ValueKind::Share: return "K/N, this machine's share K of N, 1 <= K <= N";
     case ValueKind::FileName: return "a file name";
+    case ValueKind::Pattern: return "a pattern";
     case ValueKind::Rectangle:
         return "X,Y,W,H: a rectangle's left and top (0 or more), width and height (1 or more) in pixels";
     case ValueKind::None:
@@ -142,6 +143,7 @@ std::optional<OptionValue> parse(const OptionRow& row, const std::string& text)
             return OptionValue{*value};
         break;
     case ValueKind::FileName:
+    case ValueKind::Pattern:
         if (!text.empty())
             return OptionValue{text};
         break;
@@ -162,7 +164,7 @@ std::optional<OptionValue> ParseOptionValue(const OptionRow& row, const std::str
         return value;
     if (row.kind == ValueKind::Choice)
         refusal = std::string("unknown ") + row.choiceNoun + " '" + text + "' (" + choiceList(row) + ")";
-    else if (row.kind == ValueKind::FileName)
+    else if (row.kind == ValueKind::FileName || row.kind == ValueKind::Pattern)
         refusal = std::string("option ") + row.spokenName() + " needs " + wanted(row);
     else
         refusal = std::string("option ") + row.spokenName() + " needs " + wanted(row) + ", not '" + text + "'";

@@ -1,7 +1,8 @@
 #pragma once
 // What ortlan-compare is asked to do, by mode: the comparison options every
 // mode that compares shares, what a single pair writes, what a folder
-// comparison (--batch) adds, and what the merge of shards (--merge) takes.
+// comparison (--batch) adds, what the merge of shards (--merge) takes, and
+// what approving a run's changes (--approve) takes.
 // The command line fills them from the option table (OptionTable.h).
 
 #include <cstdint>
@@ -97,6 +98,22 @@ struct BatchOptions {
 struct MergeOptions {
     SuiteOutputs outputs;
     std::vector<std::string> shards; // JSON Lines files or report folders of shard runs
+};
+
+// What --approve does beyond its folders.
+struct ApproveChoices {
+    std::vector<std::string> only; // --only GLOB: entries whose relative path matches one of them; all when none
+    bool dryRun = false;           // only say what it would do
+    bool approveMissing = false;   // also remove the expected files of "missing" entries
+};
+
+// ortlan-compare --approve [OPTION]... RESULTS EXPECTED_DIR ACTUAL_DIR
+struct ApproveOptions {
+    std::string results;  // a report folder, or the JSON Lines of a run
+    std::string expected; // the folder of expected pictures the run compared
+    std::string actual;   // the folder of actual pictures the run compared
+    ApproveChoices choices;
+    bool quiet = false; // no line per file on standard output
 };
 
 // The method's name on the command line and in the JSON output.

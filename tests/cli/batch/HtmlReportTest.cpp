@@ -58,7 +58,9 @@ TEST(HtmlReportTest, EmbedsItsFilesAndEscapesWhatComesFromOutside)
     EXPECT_EQ(count(page, nonce), 4u);
     EXPECT_EQ(count(page, "<script"), 1u);
     EXPECT_EQ(count(page, "<tbody>"), 1u);
-    EXPECT_NE(page.find("<td class=\"path\">{{rows}}&lt;script&gt;alert(1)&lt;/script&gt;\xEF\xBF\xBD.png</td>"),
+    // The path in its parts, each ending after a '/'.
+    EXPECT_NE(page.find("<td class=\"path\"><span>{{rows}}&lt;script&gt;alert(1)&lt;/</span><span>script&gt;\xEF\xBF\xBD.png"
+                        "</span></td>"),
               std::string::npos);
     EXPECT_NE(page.find("<div class=\"message\">{{style}} &amp; &quot;quoted&quot;</div>"), std::string::npos);
     EXPECT_NE(page.find("<p class=\"origin\">{{nonce}} against &lt;b&gt;</p>"), std::string::npos);
@@ -66,6 +68,56 @@ TEST(HtmlReportTest, EmbedsItsFilesAndEscapesWhatComesFromOutside)
     EXPECT_NE(page.find("<li class=\"error\"><b>1</b> error</li>"), std::string::npos);
     EXPECT_NE(page.find("<li><b>2</b> other files skipped</li>"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
+// What the viewer reads from a row: the pictures and their sizes, the
+// regions, the command that approves the entry (quoted for a shell, then
+// escaped for the attribute); a crop says it is one; an entry without
+// pictures has no viewer.
+TEST(HtmlReportTest, RowsCarryWhatTheViewerNeeds)
+{
+    EntryResult pair;
+    pair.path = "it's/page.png";
+    pair.status = EntryStatus::Differ;
+    pair.first = {"e/it's/page.png", 1024, 9000};
+    pair.second = {"a/it's/page.PNG", 1024, 9010};
+    pair.mapWidth = 1024;
+    pair.mapHeight = 9000;
+    pair.total = 9216000;
+    pair.unmatched = 7;
+    pair.matchRate = "99.99";
+    pair.regions = {{10, 4000, 3, 2, 5}, {0, 0, 1, 1, 1}};
+    pair.pictures = "pairs/00aa";
+    EntryResult added;
+    added.path = "new.bmp";
+    added.status = EntryStatus::New;
+    added.second = {"a/new.bmp", 7, 5};
+    added.pictures = "pairs/00bb";
+    EntryResult same;
+    same.path = "same.png";
+    same.status = EntryStatus::Matched;
+    ReportHeading heading{"e against a", "method exact", 0, "my report", RunFolders{"e", "a"}};
+    const std::string page = BuildHtmlReport({pair, added, same}, heading, "0123456789abcdef0123456789abcdef");
+
+    EXPECT_NE(page.find(" data-pictures=\"pairs/00aa\" data-first=\"first.png\" data-first-size=\"1024x9000\" "
+                        "data-second=\"second.png\" data-second-size=\"1024x9010\" data-map=\"map.png\" "
+                        "data-map-size=\"1024x9000\" data-total=\"9216000\" "
+                        "data-sizes-differ=\"sizes differ: 1024x9000 against 1024x9010\" data-regions=\"10,4000,3,2;0,0,1,1\" "
+                        "data-approve=\"ortlan-compare --approve &#39;my report&#39; e a --only &#39;it&#39;\\&#39;&#39;s/page.png&#39;\">"),
+              std::string::npos);
+    EXPECT_NE(page.find(" data-pictures=\"pairs/00bb\" data-second=\"second.bmp\" data-second-size=\"7x5\" "
+                        "data-approve=\"ortlan-compare --approve &#39;my report&#39; e a --only new.bmp\">"),
+              std::string::npos);
+    EXPECT_EQ(count(page, "<button type=\"button\" class=\"view\" hidden>View</button>"), 2u);
+    // The tall pair's four thumbnails are crops of 147 x 120; the new
+    // picture's is whole.
+    EXPECT_EQ(count(page, "<span class=\"crop\""), 4u);
+    EXPECT_EQ(count(page, "width=\"147\" height=\"120\""), 4u);
+    EXPECT_NE(page.find("<img src=\"pairs/00bb/second-small.png\" width=\"7\" height=\"5\""), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"pairs/00bb/second.bmp\">"), std::string::npos);
+    // Without the folders there is no command to show.
+    heading.folders.actual.clear();
+    EXPECT_EQ(count(BuildHtmlReport({pair, added, same}, heading, "0123456789abcdef0123456789abcdef"), "data-approve"), 0u);
 }
 
 TEST(SettingsTextTest, SaysTheMethodItsThresholdsAndTheLimits)

@@ -20,8 +20,8 @@ EntryResult entry(const std::string& path, EntryStatus status)
     e.status = status;
     e.seconds = 0.25;
     if (e.compared()) {
-        e.firstWidth = e.secondWidth = e.mapWidth = 4;
-        e.firstHeight = e.secondHeight = e.mapHeight = 3;
+        e.first.width = e.second.width = e.mapWidth = 4;
+        e.first.height = e.second.height = e.mapHeight = 3;
         e.total = 12;
         e.unmatched = status == EntryStatus::Differ ? 3 : 0;
         e.matchRate = status == EntryStatus::Differ ? "75.00" : "100.00";
@@ -37,11 +37,11 @@ std::vector<EntryResult> suite()
         entry("grown.png", EntryStatus::Differ),    entry("top.png", EntryStatus::New),
     };
     entries[1].message = "a/broken.png: neither a PNG nor a BMP file: BMP File Header異常 3";
-    entries[2].firstPath = "expected/a/gone.png";
-    entries[4].secondHeight = 5; // grew at the bottom; the shared area matched
+    entries[2].first.path = "expected/a/gone.png";
+    entries[4].second.height = 5; // grew at the bottom; the shared area matched
     entries[4].unmatched = 0;
     entries[4].matchRate = "100.00";
-    entries[5].secondPath = "actual/top.png";
+    entries[5].second.path = "actual/top.png";
     return entries;
 }
 

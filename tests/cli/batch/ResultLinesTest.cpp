@@ -52,7 +52,7 @@ TEST(ResultLinesTest, ReadsTheRecordAndEveryEntry)
     EXPECT_EQ(SettingsText(shard.record->settings), "method neighbourhood, luminance threshold 6, range 1");
     ASSERT_EQ(shard.entries.size(), 3u);
     EXPECT_EQ(shard.entries[0].status, EntryStatus::Missing);
-    EXPECT_EQ(shard.entries[0].firstPath, "e/a.png");
+    EXPECT_EQ(shard.entries[0].first.path, "e/a.png");
     EXPECT_EQ(shard.entries[1].message, "bad é");
     EXPECT_EQ(shard.entries[1].pictures, "");
     const EntryResult& b = shard.entries[2];
@@ -62,7 +62,7 @@ TEST(ResultLinesTest, ReadsTheRecordAndEveryEntry)
     EXPECT_EQ(b.matchRate, "75.00");
     EXPECT_EQ(b.mapWidth, 4);
     EXPECT_EQ(b.mapHeight, 3);
-    EXPECT_EQ((std::vector<int32_t>{b.firstWidth, b.firstHeight, b.secondWidth, b.secondHeight}),
+    EXPECT_EQ((std::vector<int32_t>{b.first.width, b.first.height, b.second.width, b.second.height}),
               (std::vector<int32_t>{4, 5, 6, 3}));
     EXPECT_EQ(b.pictures, ""); // a bare file of lines brings no pictures
     EXPECT_EQ(b.json.rfind("{\"path\":\"b.png\"", 0), 0u);
@@ -122,6 +122,65 @@ TEST(ResultLinesTest, AMemberTakenOutLeavesTheRestAsWritten)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithoutMember(c.line, "pictures"), c.without) << c.line;
+}
+
+// What --approve and the viewer read back: the files' records, the sizes
+// of a lone picture, the largest regions of a pair; a record that is not
+// one of ours is no record.
+TEST(ResultLinesTest, RecordsSizesAndRegionsComeBack)
+{
+    EntryResult lone;
+    lone.path = "n/new.png";
+    lone.status = EntryStatus::New;
+    lone.pictures = "pairs/0123";
+    lone.second = {"act/n/new.png", 1024, 9000, FileDigest{52, std::string(64, 'a')}};
+    const std::string line = LoneResultLine(lone);
+    EXPECT_EQ(line, "{\"path\":\"n/new.png\",\"status\":\"new\",\"pictures\":\"pairs/0123\",\"files\":{\"second\":"
+                    "{\"bytes\":52,\"sha256\":\"" + std::string(64, 'a') + "\"}},\"second\":{\"path\":\"act/n/new.png\","
+                    "\"width\":1024,\"height\":9000}}");
+    TempDir dir;
+    const std::string pair =
+        "{\"path\":\"p.png\",\"status\":\"differ\",\"files\":{\"first\":{\"bytes\":7,\"sha256\":\"" + std::string(64, 'b') +
+        "\"},\"second\":{\"bytes\":8,\"sha256\":\"not hex\"}},\"first\":{\"path\":\"e/p.png\",\"width\":5,"
+        "\"height\":4},\"second\":{\"path\":\"a/p.png\",\"width\":6,\"height\":4},\"map\":{\"width\":5,\"height\":4},"
+        "\"regions\":{\"count\":3,\"largest\":[{\"x\":1,\"y\":2,\"width\":3,\"height\":1,\"pixels\":3},"
+        "{\"x\":0,\"y\":0,\"width\":1,\"height\":1,\"pixels\":1}]}}";
+    const ShardInput read = ReadRunResults(dir.write("r.jsonl", bytesOf(line + "\n" + pair + "\n")));
+    EXPECT_EQ(read.problems, std::vector<std::string>{});
+    EXPECT_FALSE(read.record);
+    ASSERT_EQ(read.entries.size(), 2u);
+    const EntryResult& n = read.entries[0];
+    EXPECT_EQ(n.second.path, "act/n/new.png");
+    EXPECT_EQ(n.second.width, 1024);
+    EXPECT_EQ(n.second.height, 9000);
+    EXPECT_EQ(n.second.file, (FileDigest{52, std::string(64, 'a')}));
+    EXPECT_FALSE(n.first.file);
+    const EntryResult& p = read.entries[1];
+    EXPECT_EQ(p.first.file, (FileDigest{7, std::string(64, 'b')}));
+    EXPECT_FALSE(p.second.file);
+    EXPECT_EQ(p.second.width, 6);
+    EXPECT_EQ(p.regions, (std::vector<Region>{{1, 2, 3, 1, 3}, {0, 0, 1, 1, 1}}));
+}
+
+// --approve takes a whole run's lines and a shard's alike: the shard's
+// record first is kept, a record anywhere else is a problem.
+TEST(ResultLinesTest, ARunsLinesWithOrWithoutAShardsRecord)
+{
+    TempDir dir;
+    const std::string entry = "{\"path\":\"a.png\",\"status\":\"new\",\"second\":{\"path\":\"act/a.png\"}}\n";
+    const std::string shard = dir.write("shard.jsonl", bytesOf(record({"a.png", "b.png"}, 2, 2) + entry));
+    const ShardInput run = ReadRunResults(shard);
+    EXPECT_EQ(run.problems, std::vector<std::string>{});
+    ASSERT_TRUE(run.record);
+    EXPECT_EQ(run.record->shard.index, 2);
+    ASSERT_EQ(run.entries.size(), 1u);
+    EXPECT_EQ(run.entries[0].second.path, "act/a.png");
+
+    const std::string late = dir.write("late.jsonl", bytesOf(entry + record({"a.png"})));
+    EXPECT_EQ(ReadRunResults(late).problems, std::vector<std::string>{late + ":2: a shard's record after entries"});
+    const std::string twice = dir.write("twice.jsonl", bytesOf(record({"a.png"}) + entry + record({"a.png"})));
+    EXPECT_EQ(ReadRunResults(twice).problems, std::vector<std::string>{twice + ":3: a second shard's record"});
+    EXPECT_EQ(ReadRunResults(dir.write("empty.jsonl", {})).problems, std::vector<std::string>{});
 }
 
 TEST(ResultLinesTest, PictureFoldersByThePathsHash)

@@ -22,7 +22,7 @@ struct ParseCase {
     friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
-constexpr std::size_t kError = 0, kHelp = 1, kVersion = 2, kSingle = 3, kBatch = 4, kMerge = 5;
+constexpr std::size_t kError = 0, kHelp = 1, kVersion = 2, kSingle = 3, kBatch = 4, kMerge = 5, kApprove = 6;
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -170,7 +170,34 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RegionsNeedSchemaTwo", {"--json", "--json-schema", "1", "--regions", "2", "a", "b"}, kError,
                   "--regions needs --json with schema 2"},
         ParseCase{"TooManyFiles", {"a", "b", "c"}, kError, "too many file names (c)"},
-        ParseCase{"TooManyFolders", {"--batch", "e", "a", "x"}, kError, "too many folders (x)"}),
+        ParseCase{"TooManyFolders", {"--batch", "e", "a", "x"}, kError, "too many folders (x)"},
+        ParseCase{"ApproveTakesItsNamesAndChoices",
+                  {"r", "--only", "x/*", "--approve", "e", "--only=y.png", "--dry-run", "a", "--approve-missing", "-s"},
+                  kApprove, {},
+                  [](const CommandLine& c) {
+                      const auto& o = std::get<ApproveOptions>(c);
+                      EXPECT_EQ((std::vector<std::string>{o.results, o.expected, o.actual}),
+                                (std::vector<std::string>{"r", "e", "a"}));
+                      EXPECT_EQ(o.choices.only, (std::vector<std::string>{"x/*", "y.png"}));
+                      EXPECT_TRUE(o.choices.dryRun && o.choices.approveMissing && o.quiet);
+                  }},
+        ParseCase{"ApproveDefaults", {"--approve", "r", "e", "a"}, kApprove, {},
+                  [](const CommandLine& c) {
+                      const auto& o = std::get<ApproveOptions>(c);
+                      EXPECT_TRUE(o.choices.only.empty());
+                      EXPECT_FALSE(o.choices.dryRun || o.choices.approveMissing || o.quiet);
+                  }},
+        ParseCase{"ApproveNeedsThreeNames", {"--approve", "r", "e"}, kError,
+                  "--approve needs RESULTS EXPECTED_DIR ACTUAL_DIR"},
+        ParseCase{"ApproveTooManyNames", {"--approve", "r", "e", "a", "x"}, kError, "too many names (x)"},
+        ParseCase{"ApproveRefusesComparing", {"--approve", "--method", "tolerant", "r", "e", "a"}, kError,
+                  "--method cannot be used with --approve: it takes the results of an earlier run"},
+        ParseCase{"ApproveRefusesJson", {"--approve", "--json", "r", "e", "a"}, kError,
+                  "--json cannot be used with --approve: it takes the results of an earlier run"},
+        ParseCase{"ApproveAndMerge", {"--approve", "--merge", "r", "e", "a"}, kError,
+                  "--merge and --approve cannot be used together"},
+        ParseCase{"OnlyNeedsApprove", {"--only", "x", "a", "b"}, kError, "--only needs --approve"},
+        ParseCase{"EmptyPattern", {"--approve", "--only=", "r", "e", "a"}, kError, "option --only needs a pattern"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A row that may be given more than once hands each value to its store in
@@ -228,7 +255,8 @@ TEST(OptionTableTest, EveryRowIsWhole)
         if (row.effect == Effect::SelectMode) {
             EXPECT_STREQ(ModeOption(row.selects), row.name);
         }
-        EXPECT_TRUE(row.modes.has(Mode::Single) || row.modes.has(Mode::Batch) || row.modes.has(Mode::Merge));
+        EXPECT_TRUE(row.modes.has(Mode::Single) || row.modes.has(Mode::Batch) || row.modes.has(Mode::Merge) ||
+                    row.modes.has(Mode::Approve));
         EXPECT_NE(row.help[0], '\0');
     }
 }
@@ -257,7 +285,8 @@ TEST(OptionTableTest, HelpListsEveryOptionInOneColumn)
         EXPECT_EQ(helpLine, namesAlone ? lines.find('\n', at) + 1 : lineStart);
         EXPECT_NE(help.find(lines.substr(lineStart, 40)), std::string::npos);
     }
-    for (const std::string& section : {OptionHelpLines(HelpSection::Comparing), OptionHelpLines(HelpSection::Folders)})
+    for (const std::string& section : {OptionHelpLines(HelpSection::Comparing), OptionHelpLines(HelpSection::Folders),
+                                       OptionHelpLines(HelpSection::Approving)})
         for (std::size_t line = 0; line < section.size(); line = section.find('\n', line) + 1) {
             const std::size_t end = section.find('\n', line);
             const bool namesAlone = end - line >= 21 && section.compare(line, 4, "  --") == 0 &&
