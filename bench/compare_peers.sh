@@ -81,14 +81,7 @@ fi
 need_packages /usr/bin/time:time python3:python3
 [ "$imagemagick" -eq 0 ] || need_packages compare:imagemagick
 
-mkdir -p "$cache"
-odiff="$cache/node_modules/@odiff/linux-x64/odiff"
-if [ ! -x "$odiff" ]; then
-  command -v npm > /dev/null || need_packages npm:npm
-  say "Installing odiff-bin $ODIFF_VERSION into $cache"
-  npm install --prefix "$cache" --no-audit --no-fund --silent "odiff-bin@$ODIFF_VERSION"
-fi
-[ -x "$odiff" ] || die "odiff's native binary is not at $odiff"
+need_odiff "$cache" "$ODIFF_VERSION"
 
 # ImageMagick's stock limits refuse 64 MP images; its configure path takes a
 # policy.xml that raises them.

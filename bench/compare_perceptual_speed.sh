@@ -55,14 +55,7 @@ for kind in $kinds; do
     die "no $kind pair in $pairs: run bench/compare_png_peers.sh on it first"
 done
 
-mkdir -p "$cache"
-odiff="$cache/node_modules/@odiff/linux-x64/odiff"
-if [ ! -x "$odiff" ]; then
-  command -v npm > /dev/null || need_packages npm:npm
-  say "Installing odiff-bin $ODIFF_VERSION into $cache"
-  npm install --prefix "$cache" --no-audit --no-fund --silent "odiff-bin@$ODIFF_VERSION"
-fi
-[ -x "$odiff" ] || die "odiff's native binary is not at $odiff"
+need_odiff "$cache" "$ODIFF_VERSION"
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT

@@ -67,14 +67,8 @@ done
 . "$REPO/bench/peer_tools.sh"
 need_packages /usr/bin/time:time python3:python3 chromium:chromium compare:imagemagick
 
-mkdir -p "$cache" "$pairs"
-odiff="$cache/node_modules/@odiff/linux-x64/odiff"
-if [ ! -x "$odiff" ]; then
-  command -v npm > /dev/null || need_packages npm:npm
-  say "Installing odiff-bin $ODIFF_VERSION into $cache"
-  npm install --prefix "$cache" --no-audit --no-fund --silent "odiff-bin@$ODIFF_VERSION"
-fi
-[ -x "$odiff" ] || die "odiff's native binary is not at $odiff"
+mkdir -p "$pairs"
+need_odiff "$cache" "$ODIFF_VERSION"
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT

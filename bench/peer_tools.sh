@@ -15,3 +15,16 @@ need_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
+
+# need_odiff CACHE VERSION: installs odiff-bin VERSION with npm into CACHE
+# unless its native binary is there, and sets `odiff` to that binary's path.
+need_odiff() {
+  mkdir -p "$1"
+  odiff="$1/node_modules/@odiff/linux-x64/odiff"
+  if [ ! -x "$odiff" ]; then
+    command -v npm > /dev/null || need_packages npm:npm
+    say "Installing odiff-bin $2 into $1"
+    npm install --prefix "$1" --no-audit --no-fund --silent "odiff-bin@$2"
+  fi
+  [ -x "$odiff" ] || die "odiff's native binary is not at $odiff"
+}
