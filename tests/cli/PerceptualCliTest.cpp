@@ -13,53 +13,21 @@
 #include "CliFixture.h"
 #include "GridPicture.h"
 #include "JsonValue.h"
+#include "PerceptualPeerPairs.h"
 
 namespace {
 
-// Counts at thresholds 0, 0.01, 0.05, 0.1, 0.2, 0.5 and 1.
+// The thresholds of PerceptualPeerPairs.h, as given and as curve entries.
 const char* const kThresholds[] = {"0", "0.01", "0.05", "0.1", "0.2", "0.5", "1"};
 const int kCurveEntries[] = {0, 1, 5, 10, 20, 50, 100};
-using Counts = std::array<int64_t, 7>;
 
-struct PeerPair {
-    const char* name;
-    std::vector<std::string> first;
-    std::vector<std::string> second;
-    Counts oklab, oklabCountingAntialiased;
-    Counts yiq, yiqCountingAntialiased;
-    friend void PrintTo(const PeerPair& p, std::ostream* os) { *os << p.name; }
-};
-
-// Letters as in GridPicture.h: K black, W white, L light and D dark grey,
-// R red, Y yellow, G grey; k half transparent black, h half transparent
-// white, t transparent black.
-const PeerPair kPairs[] = {
-    {"EdgeShadingChanged",
-     {"KKKLWW", "KKKLWW", "KKKLWW", "KKKLWW", "KKKLWW"},
-     {"KKKDWW", "KKKDWW", "KKKDWW", "KKKDWW", "KKKDWW"},
-     {0, 0, 0, 0, 0, 0, 0}, {5, 5, 5, 5, 5, 5, 0},
-     {0, 0, 0, 0, 0, 0, 0}, {5, 5, 5, 5, 5, 0, 0}},
-    {"ShadedDotBesideAnEdge",
-     {"KKLWWW", "KKLWWW", "KKLWGW", "KKLWWW"},
-     {"KKDWWW", "KKLWWW", "KKLWWW", "KKDWWW"},
-     {1, 1, 1, 1, 1, 0, 0}, {3, 3, 3, 3, 3, 2, 0},
-     {1, 1, 1, 1, 1, 0, 0}, {3, 3, 3, 3, 3, 0, 0}},
-    {"RedAgainstYellow",
-     {"RRR"},
-     {"RYR"},
-     {1, 1, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 0},
-     {1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 0, 0}},
-    {"HalfTransparentEdgeMoved",
-     {"KKkhWW", "KKkhWW", "KKkhWW", "KKkhWW"},
-     {"KKKkWW", "KKKkWW", "KKKkWW", "KKKkWW"},
-     {0, 0, 0, 0, 0, 0, 0}, {8, 8, 8, 8, 8, 1, 0},
-     {0, 0, 0, 0, 0, 0, 0}, {8, 8, 8, 8, 6, 0, 0}},
-    {"TransparentAgainstBlackAndWhite",
-     {"tttttttttttttttt", "tttttttttttttttt"},
-     {"KKKKKKKKKKKKKKKK", "WWWWWWWWWWWWWWWW"},
-     {32, 32, 32, 32, 29, 24, 0}, {32, 32, 32, 32, 29, 24, 0},
-     {32, 32, 32, 32, 31, 16, 0}, {32, 32, 32, 32, 31, 16, 0}},
-};
+// The peer table's pairs that show each kind of difference once.
+std::vector<PeerPair> ProgramPairs()
+{
+    return {PeerPairNamed("edge shading changed"), PeerPairNamed("shaded dot beside an edge"),
+            PeerPairNamed("red against yellow"), PeerPairNamed("half transparent edge moved"),
+            PeerPairNamed("transparent against black and white along the background")};
+}
 
 class PerceptualFixture : public CliFixture {
 protected:
@@ -79,9 +47,9 @@ protected:
     }
 };
 
-class PeerCounts : public PerceptualFixture, public ::testing::WithParamInterface<PeerPair> {};
+class PeerCountsCliTest : public PerceptualFixture, public ::testing::WithParamInterface<PeerPair> {};
 
-TEST_P(PeerCounts, AgreeForEachMetricThresholdAndAntialiasingSetting)
+TEST_P(PeerCountsCliTest, AgreeForEachMetricThresholdAndAntialiasingSetting)
 {
     const PeerPair& p = GetParam();
     const std::string first = file("first", p.first);
@@ -89,9 +57,9 @@ TEST_P(PeerCounts, AgreeForEachMetricThresholdAndAntialiasingSetting)
     for (const char* metric : {"oklab", "yiq"})
         for (const bool counting : {false, true}) {
             const bool oklab = std::string(metric) == "oklab";
-            const Counts& expected = oklab ? (counting ? p.oklabCountingAntialiased : p.oklab)
+            const PeerCounts& expected = oklab ? (counting ? p.oklabCountingAntialiased : p.oklab)
                                            : (counting ? p.yiqCountingAntialiased : p.yiq);
-            const Counts& withAntialiased = oklab ? p.oklabCountingAntialiased : p.yiqCountingAntialiased;
+            const PeerCounts& withAntialiased = oklab ? p.oklabCountingAntialiased : p.yiqCountingAntialiased;
             for (std::size_t i = 0; i < std::size(kThresholds); ++i) {
                 SCOPED_TRACE(testing::Message() << metric << ", threshold " << kThresholds[i]
                                                 << (counting ? ", --count-antialiased" : ""));
@@ -122,8 +90,8 @@ TEST_P(PeerCounts, AgreeForEachMetricThresholdAndAntialiasingSetting)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PeerCounts, ::testing::ValuesIn(kPairs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PeerCountsCliTest, ::testing::ValuesIn(ProgramPairs()),
+                         [](const auto& info) { return PeerPairTestName(info.param); });
 
 using PerceptualCliTest = PerceptualFixture;
 
