@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "base/Expected.h"
 #include "io/InputFile.h"
@@ -32,8 +33,11 @@ inline constexpr int64_t kMostInflatedPerByte = 1032;
 
 struct PngOptions {
     // Decode a non-interlaced picture on a thread of its own, ahead of the
-    // reader; otherwise on the reader's thread as it asks for rows.
-    bool decodeAhead = true;
+    // reader; otherwise on the reader's thread as it asks for rows. Only with
+    // processors to spare: on two, the comparison's workers already keep both
+    // busy, and the hand-overs between the threads cost more than they save
+    // (5 to 15 % of the whole run on a pair of PNGs).
+    bool decodeAhead = std::thread::hardware_concurrency() > 2;
     PngRingShape ring;
 };
 
