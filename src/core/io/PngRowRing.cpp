@@ -7,7 +7,9 @@
 PngRowRing::PngRowRing(PngImageData& data, int64_t width, int64_t height, int64_t rowBytes, const PngRingShape& shape)
     : m_data(data), m_width(width), m_height(height), m_stride(rowBytes + 1)
 {
-    m_rowsPerSlice = std::clamp<int64_t>(shape.sliceBytes / m_stride, 1, height);
+    const int64_t sliceBytes = std::clamp(height * m_stride / kSlicesWanted, std::min(kSmallestSlice, shape.sliceBytes),
+                                          shape.sliceBytes);
+    m_rowsPerSlice = std::clamp<int64_t>(sliceBytes / m_stride, 1, height);
     m_slices = (height + m_rowsPerSlice - 1) / m_rowsPerSlice;
     m_slots = std::clamp<int64_t>(shape.ringBytes / (m_rowsPerSlice * m_stride), 2, 64);
 }
@@ -25,8 +27,12 @@ PngRowRing::~PngRowRing()
 
 bool PngRowRing::start(bool ahead)
 {
+    // Decoded by the reader, a slice needs only the one before it (its
+    // first row's row above): two slots, so that no more memory is touched
+    // than the rows in use.
+    const int64_t slots = ahead ? m_slots : 2;
     try {
-        m_ring = RawBytes(static_cast<std::size_t>(m_slots * m_rowsPerSlice * m_stride));
+        m_ring = RawBytes(static_cast<std::size_t>(slots * m_rowsPerSlice * m_stride));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -34,8 +40,11 @@ bool PngRowRing::start(bool ahead)
         try {
             m_thread = std::thread([this] { decodeAhead(); });
         } catch (const std::system_error&) {
-            // The reader decodes the rows itself.
+            // The reader decodes the rows itself, in the first two slots.
+            m_slots = 2;
         }
+    } else {
+        m_slots = 2;
     }
     return true;
 }

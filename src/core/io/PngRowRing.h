@@ -22,6 +22,12 @@ struct PngRingShape {
     int64_t ringBytes = int64_t{256} << 10;  // of all slices together, at least two slices
 };
 
+// A small picture's slices are a kSlicesWanted-th of it, down to
+// kSmallestSlice: a few pages each, so that its rows touch little fresh
+// memory (on a picture of a few megabytes that is a good part of the time).
+inline constexpr int64_t kSlicesWanted = 192;
+inline constexpr int64_t kSmallestSlice = int64_t{16} << 10;
+
 class PngRowRing {
 public:
     PngRowRing(PngImageData& data, int64_t width, int64_t height, int64_t rowBytes, const PngRingShape& shape);

@@ -6,6 +6,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__)
+#include <smmintrin.h>
+#endif
 #endif
 
 #include "base/CpuClones.h"
@@ -131,13 +134,57 @@ int64_t paethPixels(uint8_t* __restrict row, const uint8_t* __restrict above, in
     return i;
 }
 
+#if defined(__GNUC__)
+// The same with SSSE3's absolute values and SSE4.1's blends, arranged so
+// that the chain from one pixel to the next is short: pa = |b - c| and
+// b - c are known before the pixel on the left is, and the choice between
+// b and c is made beside the test of a.
+template <int Bpp>
+__attribute__((target("sse4.1"))) int64_t paethPixelsBlend(uint8_t* __restrict row, const uint8_t* __restrict above,
+                                                           int64_t length)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i a = zero, c = zero; // left and upper left, a 16-bit lane a byte
+    int64_t i = 0;
+    for (; i + 4 <= length; i += Bpp) {
+        const __m128i b = _mm_cvtepu8_epi16(load4(above + i));
+        const __m128i raw = _mm_cvtepu8_epi16(load4(row + i));
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = _mm_abs_epi16(bc), pb = _mm_abs_epi16(ac), pc = _mm_abs_epi16(_mm_add_epi16(ac, bc));
+        // Not a when b or c is nearer; c over b only when nearer than b.
+        const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        const __m128i x = _mm_and_si128(_mm_add_epi16(raw, _mm_blendv_epi8(a, bOrC, notA)), low);
+        storePixel<Bpp>(row + i, _mm_packus_epi16(x, zero));
+        a = x;
+        c = b;
+    }
+    return i;
+}
+
+template <int Bpp>
+int64_t paethPixelsBest(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length)
+{
+    if (__builtin_cpu_supports("sse4.1"))
+        return paethPixelsBlend<Bpp>(row, above, length);
+    return paethPixels<Bpp>(row, above, length);
+}
+#else
+template <int Bpp>
+int64_t paethPixelsBest(uint8_t* __restrict row, const uint8_t* __restrict above, int64_t length)
+{
+    return paethPixels<Bpp>(row, above, length);
+}
+#endif
+
 template <int Bpp>
 bool unfilterPixels(uint8_t filter, uint8_t* row, const uint8_t* above, int64_t length)
 {
     switch (filter) {
     case 1: sub(row, std::max<int64_t>(Bpp, subPixels<Bpp>(row, length)), length, Bpp); return true;
     case 3: average(row, above, std::max<int64_t>(Bpp, averagePixels<Bpp>(row, above, length)), length, Bpp); return true;
-    case 4: paethRow(row, above, std::max<int64_t>(Bpp, paethPixels<Bpp>(row, above, length)), length, Bpp); return true;
+    case 4: paethRow(row, above, std::max<int64_t>(Bpp, paethPixelsBest<Bpp>(row, above, length)), length, Bpp); return true;
     default: return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/Threads.h"
 #include "stream/IgnoreMask.h"
 #include "engine/MapRows.h"
 #include "perceptual/PerceptualRows.h"
@@ -106,6 +108,9 @@ void mapOfOutcomes(const perceptual::Outcome* outcomes, int32_t width, uint8_t* 
     }
 }
 
+// How long a worker waits awake for its turn to read a decoded image.
+constexpr std::chrono::microseconds kTurnSpin{300};
+
 // A read of the pass: the rows, or why not; no reason when the pass's stop
 // ended it.
 using PassRead = Expected<RowSpan, std::optional<ReadFailure>>;
@@ -121,7 +126,7 @@ PassRead readFailed(ReadFailure failure)
 struct OrderedReads {
     std::mutex mutex;
     std::condition_variable turnChanged;
-    int64_t turn = 0;    // the block whose rows are read next
+    std::atomic<int64_t> turn{0}; // the block whose rows are read next
     int64_t nextRow = 0; // the first row the source has not delivered
     std::vector<uint8_t> carried;
     int64_t carriedY0 = 0; // carried holds rows carriedY0 .. nextRow - 1
@@ -143,8 +148,16 @@ public:
         m_result.mapHeight = std::min(first.height(), second.height());
         m_bytesPerPixel = first.bytesPerPixel();
         m_mapRowBytes = int64_t{m_result.mapWidth} * m_bytesPerPixel;
+        m_keepsMap = !observers.empty();
         const int64_t widest = std::max({first.blockBytes(1), second.blockBytes(1), m_mapRowBytes, int64_t{1}});
-        m_rowsPerBlock = std::clamp<int64_t>(options.blockBytes / widest, 1, m_result.mapHeight);
+        int64_t blockBytes = options.blockBytes;
+        if (blockBytes <= 0) {
+            blockBytes = kBlockBytes;
+            if (first.sequential() || second.sequential())
+                blockBytes = std::clamp(first.blockBytes(m_result.mapHeight) / kDecodedBlocksWanted,
+                                        kSmallestDecodedBlock, kBlockBytes);
+        }
+        m_rowsPerBlock = std::clamp<int64_t>(blockBytes / widest, 1, m_result.mapHeight);
         bool takeRuns = mask == nullptr;
         for (const PassObserver* observer : observers) {
             m_ordered = m_ordered || observer->inOrder();
@@ -189,10 +202,15 @@ public:
 
         for (PassObserver* observer : m_observers)
             observer->onStart(m_result.mapWidth, m_result.mapHeight, m_workers);
+        const ThreadPlacement placement;
         std::vector<std::thread> threads;
         for (int worker = 1; worker < m_workers; ++worker) {
             try {
-                threads.emplace_back([this, worker, &buffers] { work(worker, buffers[static_cast<std::size_t>(worker)]); });
+                threads.emplace_back([this, worker, &buffers, &placement] {
+                    placement.runAnywhere();
+                    work(worker, buffers[static_cast<std::size_t>(worker)]);
+                });
+                placement.startElsewhere(threads.back());
             } catch (const std::system_error&) {
                 break; // fewer workers share the blocks
             }
@@ -224,7 +242,7 @@ private:
             b.first.resize(static_cast<std::size_t>(m_first.blockBytes(m_rowsPerBlock + 2 * m_firstRadius)));
             if (&m_second != &m_first)
                 b.second.resize(static_cast<std::size_t>(m_second.blockBytes(m_rowsPerBlock + 2 * m_secondRadius)));
-            b.map.resize(static_cast<std::size_t>(m_rowsPerBlock * m_mapRowBytes));
+            b.map.resize(static_cast<std::size_t>((m_keepsMap ? m_rowsPerBlock : 1) * m_mapRowBytes));
             if (m_perceptual)
                 b.outcomes.resize(static_cast<std::size_t>(m_result.mapWidth));
         }
@@ -301,7 +319,7 @@ private:
                 return second.error() && fail(PassFailure::Read(2, *second.error()));
             rows.second = RowSpan{second->row(rows.y0 - rows.secondY0), second->stride};
         }
-        rows.map = RowSpan{buffers.map.data(), m_mapRowBytes};
+        rows.map = RowSpan{buffers.map.data(), m_keepsMap ? m_mapRowBytes : 0};
         if (m_mask != nullptr && !readIgnored(buffers, rows))
             return false;
         if (m_perceptual) {
@@ -410,6 +428,9 @@ private:
     {
         if (!source.sequential())
             return whole(source.readRows(y0, count, buffer));
+        // The turn usually comes within a block's decoding: waited for
+        // awake, before sleeping on it.
+        SpinUntil(stage.turn, block, m_stop, kTurnSpin);
         std::unique_lock lock(stage.mutex);
         stage.turnChanged.wait(lock, [&] { return stage.turn == block || m_stop.load(); });
         if (m_stop.load())
@@ -493,6 +514,9 @@ private:
     PassResult m_result;
     int32_t m_bytesPerPixel = 0;
     int64_t m_mapRowBytes = 0;
+    // Whether a block's map rows are kept for the observers; without
+    // observers each row's map is written over the last.
+    bool m_keepsMap = true;
     int64_t m_rowsPerBlock = 1;
     std::vector<Stretch> m_stretches;
     int64_t m_blocks = 0;

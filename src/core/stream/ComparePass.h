@@ -118,8 +118,16 @@ public:
 struct PassOptions {
     CompareSettings settings;
     int workers = 0;                   // 0: one per processor, at most kMaxWorkers
-    int64_t blockBytes = int64_t{256} << 10; // the rows of each image per block, roughly
+    // The rows of each image per block, roughly; 0: kBlockBytes, or for a
+    // small picture decoded in order a 48th of it, at least
+    // kSmallestDecodedBlock (its rows come from memory: smaller blocks
+    // touch fewer fresh pages and keep both workers busy from the start).
+    int64_t blockBytes = 0;
 };
+
+inline constexpr int64_t kBlockBytes = int64_t{256} << 10;
+inline constexpr int64_t kSmallestDecodedBlock = int64_t{16} << 10;
+inline constexpr int64_t kDecodedBlocksWanted = 48;
 
 inline constexpr int kMaxWorkers = 4;
 
