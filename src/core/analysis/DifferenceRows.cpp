@@ -192,8 +192,59 @@ int64_t countRow(HistogramCounts& counts, const uint8_t* rowValues, const uint64
     return zeros;
 }
 
-// The map's unmatched pixels one by one, a fixed pixel size for the compiler
-// where it can: their differences counted, their bits set. False past a few.
+// A word of the map's pixels: bits of those unmatched. The pass writes a
+// pixel's flag into each of its bytes, so its first byte tells.
+template <int64_t Bpp>
+[[gnu::always_inline]] inline uint64_t unmatchedWordOfMap(const uint8_t* __restrict map, int64_t count)
+{
+    alignas(8) uint8_t flags[kPixelsPerWord];
+    for (int64_t i = 0; i < count; ++i)
+        flags[i] = map[Bpp * i] == 0;
+    return PackFlags(flags, count);
+}
+
+template <int64_t Bpp>
+[[gnu::always_inline]] inline void unmatchedBitsOfMapRow(const uint8_t* map, int64_t width, uint64_t* bits)
+{
+    int64_t x = 0, w = 0;
+    for (; x + kPixelsPerWord <= width; x += kPixelsPerWord, ++w)
+        bits[w] = unmatchedWordOfMap<Bpp>(map + Bpp * x, kPixelsPerWord);
+    if (x < width)
+        bits[w] = unmatchedWordOfMap<Bpp>(map + Bpp * x, width - x);
+}
+
+ORTLAN_DIFFERENCE_CLONES
+void unmatchedBitsOfMap3(const uint8_t* map, int64_t width, uint64_t* bits)
+{
+    unmatchedBitsOfMapRow<3>(map, width, bits);
+}
+
+ORTLAN_DIFFERENCE_CLONES
+void unmatchedBitsOfMap4(const uint8_t* map, int64_t width, uint64_t* bits)
+{
+    unmatchedBitsOfMapRow<4>(map, width, bits);
+}
+
+void unmatchedBitsOfMap(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* bits)
+{
+    if (bpp == 3) {
+        unmatchedBitsOfMap3(map, width, bits);
+        return;
+    }
+    if (bpp == 4) {
+        unmatchedBitsOfMap4(map, width, bits);
+        return;
+    }
+    std::memset(bits, 0, WordsForWidth(static_cast<int32_t>(width)) * sizeof(uint64_t));
+    for (int64_t x = 0; x < width; ++x)
+        if (map[x * bpp] == 0)
+            bits[x / kPixelsPerWord] |= uint64_t{1} << (x % kPixelsPerWord);
+}
+
+// The map's unmatched pixels, found a word at a time, then visited one by
+// one, a fixed pixel size for the compiler where it can: their differences
+// counted, their bits set. False past a few, with the bits of those counted
+// so far.
 template <class Bpp>
 bool unmatchedOfMap(HistogramCounts& counts, const uint8_t* mapRow, const uint8_t* first, const uint8_t* second,
                     int64_t width, Bpp bpp, const uint8_t* ignored, uint64_t* bits)
@@ -201,21 +252,30 @@ bool unmatchedOfMap(HistogramCounts& counts, const uint8_t* mapRow, const uint8_
     // Past this many, looking for the unmatched pixels one by one costs more
     // than working the row out whole.
     const int64_t many = width / 16 + 1;
-    const auto rowBytes = static_cast<std::size_t>(width * bpp);
+    unmatchedBitsOfMap(mapRow, width, bpp, bits);
+    const std::size_t words = WordsForWidth(static_cast<int32_t>(width));
     int64_t found = 0;
-    for (std::size_t offset = 0; offset < rowBytes;) {
-        const void* zero = std::memchr(mapRow + offset, 0, rowBytes - offset);
-        if (zero == nullptr)
-            return true;
-        const auto x = static_cast<int64_t>(static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - mapRow) /
-                                            static_cast<std::size_t>(bpp));
-        offset = static_cast<std::size_t>((x + 1) * bpp);
-        if (ignored != nullptr && ignored[x] != 0)
+    for (std::size_t w = 0; w < words; ++w) {
+        if (bits[w] == 0)
             continue;
-        if (++found > many)
+        const auto x0 = static_cast<int64_t>(w) * kPixelsPerWord;
+        if (ignored != nullptr)
+            ForEachBit(&bits[w], 1, [&](int64_t i) {
+                if (ignored[x0 + i] != 0)
+                    bits[w] &= ~(uint64_t{1} << i);
+            });
+        // Counted bit by bit: a word holds one or two, and the processors
+        // the library is built for may lack a population count.
+        for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+            ++found;
+        if (found > many) {
+            std::fill(bits + w, bits + words, 0);
             return false;
-        ++counts[static_cast<std::size_t>(x % kHistogramLanes)][pixelDifference(first + x * bpp, second + x * bpp, bpp)];
-        bits[x / kPixelsPerWord] |= uint64_t{1} << (x % kPixelsPerWord);
+        }
+        ForEachBit(&bits[w], 1, [&](int64_t i) {
+            const int64_t x = x0 + i;
+            ++counts[static_cast<std::size_t>(x % kHistogramLanes)][pixelDifference(first + x * bpp, second + x * bpp, bpp)];
+        });
     }
     return true;
 }
@@ -270,7 +330,6 @@ bool DifferenceHistogram::addUnmatchedOfMap(const uint8_t* mapRow, const uint8_t
                                             int32_t width, int32_t bytesPerPixel, const uint8_t* ignored,
                                             uint64_t* bits)
 {
-    std::memset(bits, 0, WordsForWidth(width) * sizeof(uint64_t));
     const auto visit = [&](auto bpp) {
         return unmatchedOfMap(m_counts, mapRow, first, second, width, bpp, ignored, bits);
     };

@@ -126,7 +126,9 @@ void PassAnalysis::exactRows(Worker& w, const RowBlock& block)
     Rows& r = *w.rows;
     const int64_t unmatched = block.count * block.mapWidth - block.ignoredCount - block.matched;
     const bool few = unmatched <= block.count * (block.mapWidth / 16 + 1);
-    for (int64_t i = 0; i < block.count; ++i) {
+    // Last row first: the rows compared last are the likeliest still to be
+    // in the cache.
+    for (int64_t i = block.count - 1; i >= 0; --i) {
         uint64_t* bits = r.unmatchedRow(i);
         const uint8_t* first = block.firstRow(block.y0 + i);
         const uint8_t* ignoredBytes = block.ignoredRow(i);
