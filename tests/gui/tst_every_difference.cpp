@@ -151,14 +151,20 @@ DifferenceDock* EveryDifferenceTest::openList()
 void EveryDifferenceTest::onePixelStaysVisibleBelowOneToOne_data()
 {
     QTest::addColumn<int>("zoomOut"); // steps out from 1:1; -1 for 全体表示
+    QTest::addColumn<bool>("large");  // panes large enough to be painted by two threads
     for (int steps : {1, 2, 4, 6})
-        QTest::newRow(qPrintable(QStringLiteral("1/%1").arg(1 << steps))) << steps;
-    QTest::newRow("全体表示") << -1;
+        QTest::newRow(qPrintable(QStringLiteral("1/%1").arg(1 << steps))) << steps << false;
+    QTest::newRow("全体表示") << -1 << false;
+    QTest::newRow("1/2, large panes") << 1 << true;
+    QTest::newRow("全体表示, large panes") << -1 << true;
 }
 
 void EveryDifferenceTest::onePixelStaysVisibleBelowOneToOne()
 {
     QFETCH(int, zoomOut);
+    QFETCH(bool, large);
+    if (large)
+        m_frame->resize(2600, 1900);
     loadPair(2000, 1500, oddPicture, oddPictureChanged);
     compare();
     if (zoomOut < 0) {
@@ -178,6 +184,8 @@ void EveryDifferenceTest::onePixelStaysVisibleBelowOneToOne()
                               static_cast<int>(zoom.deviceAt(kChange.y())) - scroll.y());
         QCOMPARE(pixelsOf(pane(n)->viewport(), mark), QList<QPoint>{expected});
     }
+    if (large)
+        QVERIFY(int64_t{pane(4)->viewportDeviceSize().width()} * pane(4)->viewportDeviceSize().height() >= 512 * 1024);
 }
 
 void EveryDifferenceTest::fitFillsThePane_data()

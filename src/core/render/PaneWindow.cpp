@@ -5,7 +5,8 @@
 // powers the device columns' image columns are listed once and each row is
 // gathered from them. Above 1 a target row showing the same image row as the
 // one above is a copy of it. Below 1 the map and masked pictures, given the
-// map's pyramid, show a device pixel unmatched when any pixel it covers is.
+// map's pyramid, show a device pixel unmatched when any pixel it covers is
+// (read from flags worked out before for the zoom, when given them).
 
 #include "render/PaneWindow.h"
 
@@ -47,8 +48,10 @@ struct Picture {
     ImageDesc masked; // the first image under the map (MaskedImage only)
     int64_t width = 0;
     int64_t height = 0;
-    // The map's pyramid, for the map's two pictures when it is of this map.
+    // The map's pyramid, for the map's two pictures when it is of this map,
+    // and the flags worked out from it before for a zoom.
     const MapPyramid* unmatched = nullptr;
+    const ZoomedUnmatched* zoomed = nullptr;
 
     // Renders `count` target pixels of image row y, from image column x on,
     // one every `step` image pixels.
@@ -90,7 +93,7 @@ struct Picture {
 
 Picture pictureOf(const PaneImages& images, PanePicture kind)
 {
-    Picture picture{kind, PictureImage(images, kind), {}, 0, 0, nullptr};
+    Picture picture{kind, PictureImage(images, kind), {}, 0, 0, nullptr, nullptr};
     if (kind == PanePicture::MaskedImage)
         picture.masked = images.first;
     if (usable(picture.main) && (kind != PanePicture::MaskedImage || usable(picture.masked))) {
@@ -102,6 +105,8 @@ Picture pictureOf(const PaneImages& images, PanePicture kind)
     if (ofTheMap && pyramid != nullptr && !pyramid->empty() && pyramid->width(0) == picture.width &&
         pyramid->height(0) == picture.height)
         picture.unmatched = pyramid;
+    if (picture.unmatched != nullptr)
+        picture.zoomed = images.zoomedUnmatched;
     return picture;
 }
 
@@ -144,7 +149,10 @@ public:
             ImagePositions(zoom, first, count, m_columns.data());
         }
         if (picture.unmatched != nullptr && zoom.factor() < 1) {
-            m_unmatched.emplace(*picture.unmatched, zoom, first, count, m_columns.data());
+            if (picture.zoomed != nullptr && picture.zoomed->of(picture.width, picture.height, zoom))
+                m_unmatched.emplace(*picture.zoomed, first, count);
+            else
+                m_unmatched.emplace(*picture.unmatched, zoom, first, count, m_columns.data());
             m_flags.resize(static_cast<std::size_t>(count));
         }
     }

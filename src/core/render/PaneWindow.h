@@ -10,6 +10,8 @@
 #include "render/PaneZoom.h"
 #include "render/PixelTarget.h"
 
+class ZoomedUnmatched;
+
 // What a pane shows: the pictures of the four pane rules.
 enum class PanePicture { FirstImage, SecondImage, ComparisonMap, MaskedImage };
 
@@ -23,6 +25,9 @@ struct PaneImages {
     // (black, grey) when any image pixel it covers is. Without it they show
     // one of the pixels, as the images do.
     const MapPyramid* unmatched = nullptr;
+    // Those flags worked out before for a factor between powers; used when
+    // they are of this zoom and of this map's size.
+    const ZoomedUnmatched* zoomedUnmatched = nullptr;
 };
 
 // The image whose width and height a picture has: the map for the map's two

@@ -10,7 +10,9 @@
 #include "render/PixelTarget.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace render_rows {
 namespace {
@@ -207,7 +209,24 @@ void MaskedRow(const uint8_t* map, int32_t mapBytesPerPixel, const uint8_t* imag
 
 void SlotRowAt(const uint8_t* image, int32_t bytesPerPixel, const int32_t* columns, uint32_t* dst, int count)
 {
-    oneSourceRowAt(image, bytesPerPixel, columns, dst, count, slotRow3, slotRowAny);
+    if (bytesPerPixel != 3 || count <= 0 || std::endian::native != std::endian::little) {
+        oneSourceRowAt(image, bytesPerPixel, columns, dst, count, slotRow3, slotRowAny);
+        return;
+    }
+    // Each pixel read as one word, its three bytes and the next pixel's
+    // first, which is dropped: a word is read only for a column left of the
+    // last one listed, so it never reaches past a pixel the list reads.
+    const int32_t last = columns[count - 1];
+    int i = 0;
+    for (; i < count && columns[i] < last; ++i) {
+        uint32_t word;
+        std::memcpy(&word, image + 3 * static_cast<std::ptrdiff_t>(columns[i]), sizeof word);
+        dst[i] = 0xFF000000u | (word & 0x00FFFFFFu);
+    }
+    for (; i < count; ++i) {
+        const uint8_t* p = image + 3 * static_cast<std::ptrdiff_t>(columns[i]);
+        dst[i] = PixelFromChannels(p[0], p[1], p[2]);
+    }
 }
 
 void MapRowAt(const uint8_t* map, int32_t bytesPerPixel, const int32_t* columns, uint32_t* dst, int count)

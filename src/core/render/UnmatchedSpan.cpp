@@ -2,10 +2,29 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "base/CpuClones.h"
 
 namespace {
+
+// For every byte of bits, its eight bits as flags of a byte each, the lowest
+// bit first in memory.
+struct ByteFlags {
+    uint64_t of[256];
+};
+
+constexpr ByteFlags makeByteFlags()
+{
+    ByteFlags table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (byte >> bit & 1u)
+                table.of[byte] |= uint64_t{1} << (8 * bit);
+    return table;
+}
+
+constexpr ByteFlags kByteFlags = makeByteFlags();
 
 // Whether any of bits [begin, end) is set (begin < end).
 bool anyBit(const uint64_t* bits, int64_t begin, int64_t end)
@@ -45,7 +64,7 @@ void orShiftedDown(uint64_t* bits, std::size_t words, int shift)
 
 UnmatchedSpan::UnmatchedSpan(const MapPyramid& pyramid, PaneZoom zoom, int64_t first, int count,
                              const int32_t* columns)
-    : m_pyramid(pyramid), m_zoom(zoom), m_first(first), m_count(count), m_columns(columns)
+    : m_pyramid(&pyramid), m_zoom(zoom), m_first(first), m_count(count), m_columns(columns)
 {
     if (zoom.isPowerOfTwo() || count <= 0 || pyramid.empty())
         return;
@@ -67,20 +86,32 @@ UnmatchedSpan::UnmatchedSpan(const MapPyramid& pyramid, PaneZoom zoom, int64_t f
     }
 }
 
+UnmatchedSpan::UnmatchedSpan(const ZoomedUnmatched& zoomed, int64_t first, int count)
+    : m_zoomed(&zoomed), m_zoom(zoomed.zoom()), m_first(first), m_count(count)
+{
+}
+
 void UnmatchedSpan::flags(int64_t row, uint8_t* flags)
 {
-    if (m_zoom.isPowerOfTwo())
+    if (m_zoomed != nullptr || m_zoom.isPowerOfTwo())
         levelFlags(row, flags);
     else
         coveredFlags(row, flags);
 }
 
-// The level's bits from m_first on, a word at a time.
+// The level's bits (or the zoomed flags') from m_first on, a word at a time.
 void UnmatchedSpan::levelFlags(int64_t row, uint8_t* flags) const
 {
-    const int level = -m_zoom.log2;
-    const uint64_t* bits = m_pyramid.row(level, row);
-    const auto words = static_cast<int64_t>(m_pyramid.wordsPerRow(level));
+    const uint64_t* bits = nullptr;
+    int64_t words = 0;
+    if (m_zoomed != nullptr) {
+        bits = m_zoomed->row(row);
+        words = static_cast<int64_t>(m_zoomed->wordsPerRow());
+    } else {
+        const int level = -m_zoom.log2;
+        bits = m_pyramid->row(level, row);
+        words = static_cast<int64_t>(m_pyramid->wordsPerRow(level));
+    }
     for (int i = 0; i < m_count; i += 64) {
         const int64_t x = m_first + i;
         const int64_t w = x / 64;
@@ -89,7 +120,13 @@ void UnmatchedSpan::levelFlags(int64_t row, uint8_t* flags) const
         if (shift != 0 && w + 1 < words)
             word |= bits[w + 1] << (64 - shift);
         const int n = std::min(64, m_count - i);
-        for (int j = 0; j < n; ++j)
+        // Eight flags at a time from the table, the rest one by one.
+        int j = 0;
+        for (; j + 8 <= n; j += 8) {
+            const uint64_t eight = kByteFlags.of[(word >> j) & 0xFFu];
+            std::memcpy(flags + i + j, &eight, 8);
+        }
+        for (; j < n; ++j)
             flags[i + j] = static_cast<uint8_t>((word >> j) & 1u);
     }
 }
@@ -101,10 +138,10 @@ void UnmatchedSpan::levelFlags(int64_t row, uint8_t* flags) const
 void UnmatchedSpan::coveredFlags(int64_t row, uint8_t* flags)
 {
     const int64_t top = m_zoom.imageAt(row);
-    const int64_t bottom = std::clamp<int64_t>(m_zoom.imageAt(row + 1), top + 1, m_pyramid.height(0));
+    const int64_t bottom = std::clamp<int64_t>(m_zoom.imageAt(row + 1), top + 1, m_pyramid->height(0));
     std::fill(m_ored.begin(), m_ored.end(), 0);
     for (int64_t y = top; y < bottom; ++y)
-        orInto(m_ored.data(), m_pyramid.row(0, y) + m_firstWord, m_ored.size());
+        orInto(m_ored.data(), m_pyramid->row(0, y) + m_firstWord, m_ored.size());
     m_windows = m_ored;
     for (int64_t covered = 1; covered < m_window;) {
         const int64_t step = std::min(covered, m_window - covered);
@@ -123,6 +160,34 @@ void UnmatchedSpan::coveredFlags(int64_t row, uint8_t* flags)
     // The last may be cut short by the picture's edge.
     const int64_t base = static_cast<int64_t>(m_firstWord) * 64;
     const int64_t begin = m_columns[last] - base;
-    const int64_t end = std::min<int64_t>(m_columns[last + 1], m_pyramid.width(0)) - base;
+    const int64_t end = std::min<int64_t>(m_columns[last + 1], m_pyramid->width(0)) - base;
     flags[last] = static_cast<uint8_t>(begin < end && anyBit(m_ored.data(), begin, end));
+}
+
+bool ZoomedUnmatched::Suits(const MapPyramid& pyramid, PaneZoom zoom)
+{
+    if (pyramid.empty() || zoom.isPowerOfTwo() || zoom.factor() >= 1 || zoom.log2 < 1 - MapPyramid::kLevels)
+        return false;
+    const int64_t width = zoom.deviceLength(pyramid.width(0));
+    const int64_t height = zoom.deviceLength(pyramid.height(0));
+    return width > 0 && height > 0 && height <= kMostBits / ((width + 63) / 64 * 64);
+}
+
+ZoomedUnmatched::ZoomedUnmatched(const MapPyramid& pyramid, PaneZoom zoom)
+    : m_zoom(zoom), m_mapWidth(pyramid.width(0)), m_mapHeight(pyramid.height(0)),
+      m_width(zoom.deviceLength(m_mapWidth)), m_height(zoom.deviceLength(m_mapHeight)),
+      m_words(static_cast<std::size_t>((m_width + 63) / 64))
+{
+    m_bits.assign(m_words * static_cast<std::size_t>(m_height), 0);
+    const int count = static_cast<int>(m_width);
+    std::vector<int32_t> columns(static_cast<std::size_t>(count) + 1);
+    ImagePositions(zoom, 0, count, columns.data());
+    UnmatchedSpan span(pyramid, zoom, 0, count, columns.data());
+    std::vector<uint8_t> flags(static_cast<std::size_t>(count));
+    for (int64_t y = 0; y < m_height; ++y) {
+        span.flags(y, flags.data());
+        uint64_t* bits = m_bits.data() + static_cast<std::size_t>(y) * m_words;
+        for (int x = 0; x < count; ++x)
+            bits[x / 64] |= uint64_t{flags[static_cast<std::size_t>(x)]} << (x % 64);
+    }
 }

@@ -259,9 +259,10 @@ void COrtlanView::showPictureOf(const COrtlanView* source)
     viewport()->update();
 }
 
-void COrtlanView::setMapPyramid(const MapPyramid* pyramid)
+void COrtlanView::setMapPyramid(const MapPyramid* pyramid, ZoomedFlags zoomed)
 {
     m_pyramid = pyramid;
+    m_zoomedFlags = std::move(zoomed);
     viewport()->update();
 }
 
@@ -368,10 +369,17 @@ void COrtlanView::paintEvent(QPaintEvent* event)
 
 void COrtlanView::OnDraw(QPainter& painter, const QRect& exposed)
 {
-    if (showsPicture())
-        PaintPaneWindow(painter, exposed, m_shownPicture, m_zoom, scrollPosition(), m_pyramid);
-    else
+    if (showsPicture()) {
+        // The map's flags at this zoom are worked out for the map's two
+        // pictures only.
+        const bool ofTheMap =
+            m_shownPicture == PanePicture::ComparisonMap || m_shownPicture == PanePicture::MaskedImage;
+        const ZoomedUnmatched* zoomed =
+            ofTheMap && m_pyramid != nullptr && m_zoomedFlags ? m_zoomedFlags(m_zoom) : nullptr;
+        PaintPaneWindow(painter, exposed, m_shownPicture, m_zoom, scrollPosition(), m_pyramid, zoomed);
+    } else {
         painter.fillRect(exposed, QColor::fromRgb(kPaneGrey));
+    }
     drawRegionFrame(painter);
 }
 

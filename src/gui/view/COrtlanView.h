@@ -7,11 +7,13 @@
 
 #include <QAbstractScrollArea>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/MapPyramid.h"
+#include "render/UnmatchedSpan.h"
 #include "render/PaneWindow.h"
 #include "store/DisplaySnapshot.h"
 #include "view/OffscreenCache.h"
@@ -76,8 +78,10 @@ public:
     // The picture the pane shows now: its own, or the one it shows instead.
     PanePicture shownPicture() const { return m_shownPicture; }
     // The map's pyramid for the map and masked pictures below 1:1, while the
-    // frame has one for the current comparison (null: none).
-    void setMapPyramid(const MapPyramid* pyramid);
+    // frame has one for the current comparison (null: none), and where its
+    // flags worked out for a zoom are asked for.
+    using ZoomedFlags = std::function<const ZoomedUnmatched*(PaneZoom)>;
+    void setMapPyramid(const MapPyramid* pyramid, ZoomedFlags zoomed = {});
     // A frame around an image rectangle, drawn until it is cleared.
     void setRegionFrame(const std::optional<QRect>& imageRect);
     std::optional<QRect> regionFrame() const { return m_regionFrame; }
@@ -151,6 +155,7 @@ private:
     const OffscreenCache* m_shownCache;
     PanePicture m_shownPicture;
     const MapPyramid* m_pyramid = nullptr;
+    ZoomedFlags m_zoomedFlags;
     PaneZoom m_zoom;
     std::optional<QRect> m_regionFrame;
     bool m_active = false;

@@ -35,8 +35,18 @@ void DifferenceIndex::index(const ImageDesc& map)
 void DifferenceIndex::forget()
 {
     stopSearch();
+    m_zoomed.reset();
     m_pyramid.reset();
     m_regions.reset();
+}
+
+const ZoomedUnmatched* DifferenceIndex::zoomedUnmatched(PaneZoom zoom)
+{
+    if (!m_pyramid || !ZoomedUnmatched::Suits(*m_pyramid, zoom))
+        return nullptr;
+    if (!m_zoomed || !m_zoomed->of(m_pyramid->width(0), m_pyramid->height(0), zoom))
+        m_zoomed = std::make_unique<const ZoomedUnmatched>(*m_pyramid, zoom);
+    return m_zoomed.get();
 }
 
 std::shared_ptr<const RegionList> DifferenceIndex::regions()

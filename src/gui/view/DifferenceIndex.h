@@ -1,7 +1,8 @@
 #pragma once
 // What the window keeps of the last comparison to find its differences: the
 // map's pyramid, made with the comparison, from which the map and masked
-// panes and the overview draw below 1:1; and the regions of unmatched
+// panes and the overview draw below 1:1 (with its flags at 全体表示's
+// factor, worked out once for every repaint at that zoom); and the regions of unmatched
 // pixels with their largest-first order, found from the pyramid on a thread
 // of their own while the report shows, so that the first step and the list
 // do not wait for them.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "analysis/MapPyramid.h"
+#include "render/UnmatchedSpan.h"
 #include "view/RegionList.h"
 
 class DifferenceIndex final : public QObject {
@@ -31,6 +33,10 @@ public:
 
     // The pyramid of the map last indexed, or null.
     const MapPyramid* pyramid() const { return m_pyramid.get(); }
+    // Its flags at `zoom`, a factor between powers below 1 (全体表示's),
+    // worked out at the first asking and kept until the zoom changes or the
+    // map is forgotten; null for other zooms or without a pyramid.
+    const ZoomedUnmatched* zoomedUnmatched(PaneZoom zoom);
     std::shared_ptr<const MapPyramid> sharedPyramid() const { return m_pyramid; }
     // The regions, waiting for the search if it is still running; null when
     // no map is indexed.
@@ -48,6 +54,7 @@ private:
     void takeRegions(uint64_t search);
 
     std::shared_ptr<const MapPyramid> m_pyramid;
+    std::unique_ptr<const ZoomedUnmatched> m_zoomed;
     std::shared_ptr<const RegionList> m_regions;
     std::stop_source m_stop;
     // The search's thread, and the list it hands over before it ends.

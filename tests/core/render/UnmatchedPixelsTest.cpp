@@ -1,19 +1,22 @@
 // Below 1:1 with the map's pyramid: a device pixel of the map picture is
 // black, and of the masked picture grey, exactly when some image pixel it
-// covers is unmatched, at powers of two and between them; a single unmatched
-// pixel of a large map shows at every zoom.
+// covers is unmatched, at powers of two and between them (there also from
+// the flags worked out once for the zoom); a single unmatched pixel of a
+// large map shows at every zoom.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "analysis/MapPyramid.h"
 #include "render/ChannelRules.h"
 #include "render/PaneWindow.h"
+#include "render/UnmatchedSpan.h"
 
 namespace {
 
@@ -107,10 +110,25 @@ TEST(UnmatchedPixels, MapAndMaskedShowEveryBlockWithAnUnmatchedPixel)
     for (int x = 100; x < 110; ++x)
         spots.emplace_back(x, 150);
     const Pair pair(301, 203, spots);
-    for (PaneZoom zoom : zoomsBelowOne()) {
-        SCOPED_TRACE(::testing::Message() << "zoom " << zoom.factor());
-        const RasterTarget map = renderWhole(pair.images(), PanePicture::ComparisonMap, zoom);
-        const RasterTarget masked = renderWhole(pair.images(), PanePicture::MaskedImage, zoom);
+    // Between powers the flags may also come worked out before for the zoom;
+    // those of another zoom are not used.
+    const ZoomedUnmatched other(*pair.images().unmatched, PaneZoom::Ratio(1, 3));
+    enum class Flags { FromThePyramid, ForTheZoom, ForAnotherZoom };
+    for (PaneZoom zoom : zoomsBelowOne())
+    for (Flags flags : {Flags::FromThePyramid, Flags::ForTheZoom, Flags::ForAnotherZoom}) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << zoom.factor() << ", flags " << static_cast<int>(flags));
+        PaneImages images = pair.images();
+        std::optional<ZoomedUnmatched> zoomed;
+        if (flags == Flags::ForTheZoom) {
+            if (!ZoomedUnmatched::Suits(*images.unmatched, zoom))
+                continue;
+            zoomed.emplace(*images.unmatched, zoom);
+            images.zoomedUnmatched = &*zoomed;
+        } else if (flags == Flags::ForAnotherZoom) {
+            images.zoomedUnmatched = &other;
+        }
+        const RasterTarget map = renderWhole(images, PanePicture::ComparisonMap, zoom);
+        const RasterTarget masked = renderWhole(images, PanePicture::MaskedImage, zoom);
         int wrong = 0;
         for (int y = 0; y < map.height(); ++y)
             for (int x = 0; x < map.width(); ++x) {
