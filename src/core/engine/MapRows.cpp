@@ -146,24 +146,30 @@ int64_t decideManyFailuresBgr(const TolerantChannel& rule, const FirstRows& firs
                 }
             }
         }
+        // What the tile matched is counted as it goes: its failures less
+        // those left, and those its searches matched.
         if (setAsideFirst && left > few) {
             engine::undecidedTolerantBgr(rule.threshold, rows, first.width, second, map, x0, pixels, decided);
-            if (countFailuresBgr(decided, pixels) > few) {
+            const int64_t undecided = countFailuresBgr(decided, pixels);
+            if (undecided > few) {
                 // Many pixels might still match: the offsets are cheaper for them.
                 testOffsetsFrom(offset, rule, first, second, map, x0, x0 + pixels, steps);
                 setAsideFirst = false;
-            } else {
+                left = countFailuresBgr(tile, pixels);
+            } else if (undecided > 0) {
                 forEachFailure(decided, static_cast<int32_t>(pixels), kBgr, [&](int64_t i) {
                     const int64_t x = x0 + i;
-                    if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0)
+                    if (SearchWindow(first, x, radius, second + x * kBgr, rule) != 0) {
                         std::memset(map + x * kBgr, 1, kBgr);
+                        --left;
+                    }
                     return true;
                 });
             }
         } else if (left > 0 && offset < std::size(kNeighbourOffsets)) {
-            searchFailures(rule, first, second, map, x0, x0 + pixels, steps, radius);
+            left -= searchFailures(rule, first, second, map, x0, x0 + pixels, steps, radius);
         }
-        matched += failures - countFailuresBgr(tile, pixels);
+        matched += failures - left;
     }
     return matched + searchFailures(rule, first, second, map, blockEnd, mapWidth, steps, radius);
 }
