@@ -264,10 +264,7 @@ bool unmatchedOfMap(HistogramCounts& counts, const uint8_t* mapRow, const uint8_
                 if (ignored[x0 + i] != 0)
                     bits[w] &= ~(uint64_t{1} << i);
             });
-        // Counted bit by bit: a word holds one or two, and the processors
-        // the library is built for may lack a population count.
-        for (uint64_t word = bits[w]; word != 0; word &= word - 1)
-            ++found;
+        found += CountBits(&bits[w], 1);
         if (found > many) {
             std::fill(bits + w, bits + words, 0);
             return false;

@@ -30,9 +30,10 @@ bool PngRowRing::start(bool ahead)
     // Decoded by the reader, a slice needs only the one before it (its
     // first row's row above): two slots, so that no more memory is touched
     // than the rows in use.
-    const int64_t slots = ahead ? m_slots : 2;
+    if (!ahead)
+        m_slots = 2;
     try {
-        m_ring = RawBytes(static_cast<std::size_t>(slots * m_rowsPerSlice * m_stride));
+        m_ring = RawBytes(static_cast<std::size_t>(m_slots * m_rowsPerSlice * m_stride));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -40,11 +41,8 @@ bool PngRowRing::start(bool ahead)
         try {
             m_thread = std::thread([this] { decodeAhead(); });
         } catch (const std::system_error&) {
-            // The reader decodes the rows itself, in the first two slots.
-            m_slots = 2;
+            m_slots = 2; // the reader decodes the rows itself, in the first two slots
         }
-    } else {
-        m_slots = 2;
     }
     return true;
 }

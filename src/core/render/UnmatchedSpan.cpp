@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/CpuClones.h"
+#include "engine/BitRows.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ ZoomedUnmatched::ZoomedUnmatched(const MapPyramid& pyramid, PaneZoom zoom)
       m_width(zoom.deviceLength(m_mapWidth)), m_height(zoom.deviceLength(m_mapHeight)),
       m_words(static_cast<std::size_t>((m_width + 63) / 64))
 {
-    m_bits.assign(m_words * static_cast<std::size_t>(m_height), 0);
+    m_bits.resize(m_words * static_cast<std::size_t>(m_height));
     const int count = static_cast<int>(m_width);
     std::vector<int32_t> columns(static_cast<std::size_t>(count) + 1);
     ImagePositions(zoom, 0, count, columns.data());
@@ -187,7 +188,7 @@ ZoomedUnmatched::ZoomedUnmatched(const MapPyramid& pyramid, PaneZoom zoom)
     for (int64_t y = 0; y < m_height; ++y) {
         span.flags(y, flags.data());
         uint64_t* bits = m_bits.data() + static_cast<std::size_t>(y) * m_words;
-        for (int x = 0; x < count; ++x)
-            bits[x / 64] |= uint64_t{flags[static_cast<std::size_t>(x)]} << (x % 64);
+        for (int x = 0; x < count; x += 64)
+            bits[x / 64] = PackFlags(flags.data() + x, std::min(64, count - x));
     }
 }

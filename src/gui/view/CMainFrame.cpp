@@ -446,7 +446,8 @@ void CMainFrame::indexComparison()
 {
     m_index->index(DisplaySnapshot.image(SLOT_MAP));
     for (COrtlanView* view : m_panes)
-        view->setMapPyramid(m_index->pyramid(), [index = m_index](PaneZoom zoom) { return index->zoomedUnmatched(zoom); });
+        view->setMapPyramid(m_index->pyramid(),
+                            [index = m_index](PaneZoom zoom) { return index->zoomedUnmatched(zoom); });
     if (m_dock != nullptr)
         m_dock->overview()->setPyramid(m_index->sharedPyramid());
 }

@@ -2,10 +2,10 @@
 // What the window keeps of the last comparison to find its differences: the
 // map's pyramid, made with the comparison, from which the map and masked
 // panes and the overview draw below 1:1 (with its flags at 全体表示's
-// factor, worked out once for every repaint at that zoom); and the regions of unmatched
-// pixels with their largest-first order, found from the pyramid on a thread
-// of their own while the report shows, so that the first step and the list
-// do not wait for them.
+// factor, worked out once for every repaint at that zoom); and the regions
+// of unmatched pixels with their largest-first order, found from the pyramid
+// on a thread of their own while the report shows, so that the first step
+// and the list do not wait for them.
 
 #include <QObject>
 

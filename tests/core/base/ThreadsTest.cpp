@@ -9,7 +9,6 @@
 #include <sched.h>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 namespace {
