@@ -1,50 +1,45 @@
 #include "base/Threads.h"
 
-#include <cstring>
+#include <memory>
 
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
-
-static_assert(sizeof(cpu_set_t) <= 128, "a processor set fits the placement");
 #endif
 
-ThreadPlacement::ThreadPlacement()
+std::thread StartThreadElsewhere(std::function<void()> body, const std::function<void()>& beforePlacing)
 {
 #if defined(__linux__)
-    cpu_set_t all;
-    if (sched_getaffinity(0, sizeof all, &all) == 0) {
-        std::memcpy(m_processors, &all, sizeof all);
-        m_known = true;
-    }
-#endif
-}
-
-void ThreadPlacement::startElsewhere(std::thread& thread) const
-{
-#if defined(__linux__)
-    if (!m_known)
-        return;
-    cpu_set_t others;
-    std::memcpy(&others, m_processors, sizeof others);
+    struct Start {
+        cpu_set_t processors;    // the creator's, the new thread's in the end
+        std::atomic<bool> placed{false};
+    };
+    auto start = std::make_shared<Start>();
+    if (sched_getaffinity(0, sizeof start->processors, &start->processors) != 0)
+        return std::thread(std::move(body));
+    std::thread thread([start, body = std::move(body)] {
+        // Lifting the restriction before the creator has set it would leave
+        // this thread bound to the other processors for good.
+        start->placed.wait(false, std::memory_order_acquire);
+        sched_setaffinity(0, sizeof start->processors, &start->processors);
+        body();
+    });
+    if (beforePlacing)
+        beforePlacing();
+    cpu_set_t others = start->processors;
     const int here = sched_getcpu();
-    if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &others))
-        return;
-    CPU_CLR(here, &others);
-    if (CPU_COUNT(&others) > 0)
-        pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+    if (here >= 0 && here < CPU_SETSIZE && CPU_ISSET(here, &others)) {
+        CPU_CLR(here, &others);
+        if (CPU_COUNT(&others) > 0)
+            pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+    }
+    start->placed.store(true, std::memory_order_release);
+    start->placed.notify_one();
+    return thread;
 #else
-    (void)thread;
-#endif
-}
-
-void ThreadPlacement::runAnywhere() const
-{
-#if defined(__linux__)
-    if (!m_known)
-        return;
-    cpu_set_t all;
-    std::memcpy(&all, m_processors, sizeof all);
-    sched_setaffinity(0, sizeof all, &all);
+    std::thread thread(std::move(body));
+    if (beforePlacing)
+        beforePlacing();
+    return thread;
 #endif
 }

@@ -4,25 +4,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
-// Where a thread just started runs first. A new thread is often queued
-// behind its creator, which keeps its processor busy, for a scheduler tick
-// or more while another processor idles; asked to start elsewhere, it runs
-// at once, and lifts the restriction itself when it starts. Does nothing
-// where there is no other processor or no way to ask.
-class ThreadPlacement {
-public:
-    ThreadPlacement(); // the caller's processors
-    // Called by the creator right after starting `thread`.
-    void startElsewhere(std::thread& thread) const;
-    // Called by the new thread first: every processor the creator had.
-    void runAnywhere() const;
-
-private:
-    alignas(8) unsigned char m_processors[128] = {};
-    bool m_known = false;
-};
+// Starts `body` on a new thread that runs first on a processor other than
+// the caller's, then wherever the caller may. A new thread is often queued
+// behind its creator, which keeps its processor busy, for a scheduler tick or
+// more while another processor idles; started elsewhere, it runs at once.
+// The new thread lifts the restriction only after it was set, so it never
+// stays bound to the other processors. Where there is no other processor or
+// no way to ask, a plain thread. Throws what std::thread throws.
+// `beforePlacing`, when given, runs in the caller between the start and the
+// placement (a test's way of letting the new thread run first).
+std::thread StartThreadElsewhere(std::function<void()> body, const std::function<void()>& beforePlacing = {});
 
 // Waits up to `most` for `value` to equal `wanted` or `stop` to be set,
 // without giving the processor up: a wait of a few hundred microseconds

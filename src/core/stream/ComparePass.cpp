@@ -184,8 +184,10 @@ public:
                 !reason.empty())
                 return Fail(PassFailure::Refusal(std::move(reason)));
         std::vector<WorkerBuffers> buffers;
+        std::vector<std::thread> threads;
         try {
             buffers.resize(static_cast<std::size_t>(m_workers));
+            threads.reserve(static_cast<std::size_t>(m_workers));
             for (WorkerBuffers& b : buffers)
                 allocate(b);
             if (m_compares && m_first.sequential())
@@ -202,17 +204,14 @@ public:
 
         for (PassObserver* observer : m_observers)
             observer->onStart(m_result.mapWidth, m_result.mapHeight, m_workers);
-        const ThreadPlacement placement;
-        std::vector<std::thread> threads;
         for (int worker = 1; worker < m_workers; ++worker) {
             try {
-                threads.emplace_back([this, worker, &buffers, &placement] {
-                    placement.runAnywhere();
-                    work(worker, buffers[static_cast<std::size_t>(worker)]);
-                });
-                placement.startElsewhere(threads.back());
+                threads.push_back(StartThreadElsewhere(
+                    [this, worker, &buffers] { work(worker, buffers[static_cast<std::size_t>(worker)]); }));
             } catch (const std::system_error&) {
                 break; // fewer workers share the blocks
+            } catch (const std::bad_alloc&) {
+                break;
             }
         }
         work(0, buffers[0]);

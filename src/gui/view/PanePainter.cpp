@@ -107,12 +107,7 @@ public:
     PaintHelper()
     {
         try {
-            const ThreadPlacement placement;
-            m_thread = std::thread([this, placement] {
-                placement.runAnywhere();
-                run();
-            });
-            placement.startElsewhere(m_thread);
+            m_thread = StartThreadElsewhere([this] { run(); });
         } catch (const std::system_error&) {
             // Every paint is then the painting thread's alone.
         }

@@ -1,5 +1,5 @@
-// The hints for threads that take turns: a thread asked to start elsewhere
-// runs, and may then run wherever its creator may; a spin ends when the
+// The hints for threads that take turns: a thread started elsewhere runs,
+// and may then run wherever its creator may; a spin ends when the
 // value comes, when stopped, or when its time is up.
 
 #include "base/Threads.h"
@@ -20,23 +20,35 @@ bool sameProcessors(const cpu_set_t& a, const cpu_set_t& b)
 
 } // namespace
 
-TEST(ThreadPlacementTest, AThreadStartedElsewhereRunsAndThenRunsWhereverItsCreatorMay)
+// Started at once, or given time to run before its creator restricts it (a
+// thread that lifted its restriction before it was set stayed bound to the
+// other processors), the thread ends up free to run wherever its creator may.
+TEST(StartThreadElsewhereTest, TheThreadRunsAndThenRunsWhereverItsCreatorMay)
 {
     cpu_set_t creator;
     ASSERT_EQ(sched_getaffinity(0, sizeof creator, &creator), 0);
-    const ThreadPlacement placement;
-    std::atomic<bool> ran{false};
-    cpu_set_t afterwards;
-    CPU_ZERO(&afterwards);
-    std::thread thread([&] {
-        placement.runAnywhere();
-        sched_getaffinity(0, sizeof afterwards, &afterwards);
-        ran = true;
-    });
-    placement.startElsewhere(thread);
-    thread.join();
-    EXPECT_TRUE(ran.load());
-    EXPECT_TRUE(sameProcessors(afterwards, creator));
+    for (int start = 0; start < 200; ++start) {
+        bool ran = false;
+        std::atomic<bool> started{false};
+        cpu_set_t afterwards;
+        CPU_ZERO(&afterwards);
+        const bool delayed = start % 4 == 0;
+        std::thread thread = StartThreadElsewhere(
+            [&] {
+                started.wait(false); // the creator is done with it
+                sched_getaffinity(0, sizeof afterwards, &afterwards);
+                ran = true;
+            },
+            [&] {
+                if (delayed)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+        started = true;
+        started.notify_one();
+        thread.join();
+        ASSERT_TRUE(ran) << "start " << start;
+        ASSERT_TRUE(sameProcessors(afterwards, creator)) << "start " << start;
+    }
     // The creator itself is left where it was.
     cpu_set_t now;
     ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
