@@ -192,68 +192,22 @@ int64_t countRow(HistogramCounts& counts, const uint8_t* rowValues, const uint64
     return zeros;
 }
 
-// A word of the map's pixels: bits of those unmatched. The pass writes a
-// pixel's flag into each of its bytes, so its first byte tells.
-template <int64_t Bpp>
-[[gnu::always_inline]] inline uint64_t unmatchedWordOfMap(const uint8_t* __restrict map, int64_t count)
-{
-    alignas(8) uint8_t flags[kPixelsPerWord];
-    for (int64_t i = 0; i < count; ++i)
-        flags[i] = map[Bpp * i] == 0;
-    return PackFlags(flags, count);
-}
-
-template <int64_t Bpp>
-[[gnu::always_inline]] inline void unmatchedBitsOfMapRow(const uint8_t* map, int64_t width, uint64_t* bits)
-{
-    int64_t x = 0, w = 0;
-    for (; x + kPixelsPerWord <= width; x += kPixelsPerWord, ++w)
-        bits[w] = unmatchedWordOfMap<Bpp>(map + Bpp * x, kPixelsPerWord);
-    if (x < width)
-        bits[w] = unmatchedWordOfMap<Bpp>(map + Bpp * x, width - x);
-}
-
-ORTLAN_DIFFERENCE_CLONES
-void unmatchedBitsOfMap3(const uint8_t* map, int64_t width, uint64_t* bits)
-{
-    unmatchedBitsOfMapRow<3>(map, width, bits);
-}
-
-ORTLAN_DIFFERENCE_CLONES
-void unmatchedBitsOfMap4(const uint8_t* map, int64_t width, uint64_t* bits)
-{
-    unmatchedBitsOfMapRow<4>(map, width, bits);
-}
-
-void unmatchedBitsOfMap(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* bits)
-{
-    if (bpp == 3) {
-        unmatchedBitsOfMap3(map, width, bits);
-        return;
-    }
-    if (bpp == 4) {
-        unmatchedBitsOfMap4(map, width, bits);
-        return;
-    }
-    std::memset(bits, 0, WordsForWidth(static_cast<int32_t>(width)) * sizeof(uint64_t));
-    for (int64_t x = 0; x < width; ++x)
-        if (map[x * bpp] == 0)
-            bits[x / kPixelsPerWord] |= uint64_t{1} << (x % kPixelsPerWord);
-}
-
 // The map's unmatched pixels, found a word at a time, then visited one by
 // one, a fixed pixel size for the compiler where it can: their differences
 // counted, their bits set. False past a few, with the bits of those counted
 // so far.
 template <class Bpp>
 bool unmatchedOfMap(HistogramCounts& counts, const uint8_t* mapRow, const uint8_t* first, const uint8_t* second,
-                    int64_t width, Bpp bpp, const uint8_t* ignored, uint64_t* bits)
+                    int64_t width, Bpp bpp, const uint8_t* ignored, uint64_t* bits, const uint64_t* given)
 {
     // Past this many, looking for the unmatched pixels one by one costs more
     // than working the row out whole.
     const int64_t many = width / 16 + 1;
-    unmatchedBitsOfMap(mapRow, width, bpp, bits);
     const std::size_t words = WordsForWidth(static_cast<int32_t>(width));
+    if (given != nullptr)
+        std::copy(given, given + words, bits);
+    else
+        UnmatchedBitsOfMap(mapRow, width, bpp, bits);
     int64_t found = 0;
     for (std::size_t w = 0; w < words; ++w) {
         if (bits[w] == 0)
@@ -325,10 +279,10 @@ void DifferenceHistogram::addRow(const DifferenceRow& row, const uint64_t* ignor
 
 bool DifferenceHistogram::addUnmatchedOfMap(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second,
                                             int32_t width, int32_t bytesPerPixel, const uint8_t* ignored,
-                                            uint64_t* bits)
+                                            uint64_t* bits, const uint64_t* given)
 {
     const auto visit = [&](auto bpp) {
-        return unmatchedOfMap(m_counts, mapRow, first, second, width, bpp, ignored, bits);
+        return unmatchedOfMap(m_counts, mapRow, first, second, width, bpp, ignored, bits, given);
     };
     bool few = bytesPerPixel == 3   ? visit(std::integral_constant<int64_t, 3>())
                : bytesPerPixel == 4 ? visit(std::integral_constant<int64_t, 4>())

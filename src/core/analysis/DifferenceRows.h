@@ -73,9 +73,11 @@ public:
     // out those whose `ignored` byte is not 0 (null: none), and sets their
     // bits in `bits`, clearing the others. Most rows of most pairs have few;
     // a row with more than a few is better worked out whole, and is left
-    // alone: false, nothing added.
+    // alone: false, nothing added. `given`, when not null, holds the map
+    // row's unmatched pixels as bits already, and the map is not read.
     bool addUnmatchedOfMap(const uint8_t* mapRow, const uint8_t* first, const uint8_t* second, int32_t width,
-                           int32_t bytesPerPixel, const uint8_t* ignored, uint64_t* bits);
+                           int32_t bytesPerPixel, const uint8_t* ignored, uint64_t* bits,
+                           const uint64_t* given = nullptr);
     // Adds the values of the pixels set in `pixels` only, of a row of
     // `width` values (a row worked out whole).
     void addAt(const uint64_t* pixels, const uint8_t* values, int32_t width);

@@ -132,8 +132,9 @@ void PassAnalysis::exactRows(Worker& w, const RowBlock& block)
         uint64_t* bits = r.unmatchedRow(i);
         const uint8_t* first = block.firstRow(block.y0 + i);
         const uint8_t* ignoredBytes = block.ignoredRow(i);
+        const uint64_t* given = block.unmatched != nullptr ? block.unmatched + i * r.words : nullptr;
         if (few && w.histogram.addUnmatchedOfMap(block.map.row(i), first, block.second.row(i), block.mapWidth,
-                                                 block.bytesPerPixel, ignoredBytes, bits))
+                                                 block.bytesPerPixel, ignoredBytes, bits, given))
             continue;
         LargestDifferencesRow(first, block.second.row(i), block.mapWidth, block.bytesPerPixel,
                               DifferenceRow{r.values.data(), bits});

@@ -50,6 +50,7 @@ public:
     void onStart(int32_t mapWidth, int32_t mapHeight, int workers) override;
     void onBlock(const RowBlock& block, int worker) override;
     bool takesEqualRuns() const override { return true; }
+    bool wantsUnmatchedBits() const override { return m_threshold == 0 && !m_neighbourhood && !m_perceptual; }
     void onStop() override;
 
     // Once the pass has run.

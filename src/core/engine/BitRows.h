@@ -39,6 +39,10 @@ inline uint64_t PackFlags(const uint8_t* flags, int64_t count)
 // One bit per byte of a row of `width` bytes: set where the byte is not 0.
 void NonZeroBits(const uint8_t* bytes, int64_t width, uint64_t* bits);
 
+// The unmatched pixels of `width` map pixels of `bpp` bytes (every byte of a
+// pixel alike, 0 where unmatched) as bits: WordsForWidth(width) words set.
+void UnmatchedBitsOfMap(const uint8_t* map, int64_t width, int64_t bpp, uint64_t* bits);
+
 // The number of bits set in `words` words.
 int64_t CountBits(const uint64_t* bits, std::size_t words);
 

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/BitRows.h"
 #include "engine/CountMatchedPixels.h"
 #include "engine/PixelRules.h"
 
@@ -93,11 +94,15 @@ template <bool Accumulate>
 // `width` 3-byte pixels of one row. Always inlined, so that each build of the
 // rows in CompareRowsBgr.cpp compiles it for its own instruction set. When
 // the map is written, returns how many of its pixels matched (every byte of
-// a pixel gets the same flag, so a third of the flags added up).
+// a pixel gets the same flag, so a third of the flags added up). When
+// `unmatched` is given, the row's unmatched pixels are also set there as
+// bits, a tile at a time while its map is in the cache: a tile where no
+// channel fails takes only zeros.
 template <bool Accumulate, class Channel>
 [[gnu::always_inline]] inline int64_t matchRowBgr(const Channel& rule, const uint8_t* first, const uint8_t* second,
-                                                  uint8_t* map, int64_t width)
+                                                  uint8_t* map, int64_t width, uint64_t* unmatched = nullptr)
 {
+    static_assert(kTilePixels % kPixelsPerWord == 0, "a tile starts on a word");
     // Two bytes of margin on each side, so that pass 2 may read them.
     alignas(64) uint8_t flags[2 + kTileBytes + 2];
     flags[0] = flags[1] = 0;
@@ -123,6 +128,8 @@ template <bool Accumulate, class Channel>
         if (anyFails == 0) {
             std::memset(m, 1, static_cast<std::size_t>(bytes));
             matchedBytes += bytes;
+            if (unmatched != nullptr)
+                std::fill(unmatched + x / kPixelsPerWord, unmatched + WordsForWidth(x + pixels), 0);
         } else {
             fails[bytes] = fails[bytes + 1] = 0;
             uint8_t sums[kBlockBytes] = {};
@@ -130,10 +137,21 @@ template <bool Accumulate, class Channel>
                 writeBlock<Accumulate>(fails + block, m + block, sums);
             for (uint8_t sum : sums)
                 matchedBytes += sum;
+            if (unmatched != nullptr)
+                UnmatchedBitsOfMap(m, pixels, kBgr, unmatched + x / kPixelsPerWord);
         }
         x += pixels;
     }
-    return matchedBytes / kBgr + matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
+    const int64_t matched =
+        matchedBytes / kBgr + matchPixels<Accumulate>(rule, first, second, map, x, width, PixelSteps{kBgr, kBgr, kBgr});
+    if (unmatched != nullptr)
+        for (; x < width; ++x) { // the last pixels, fewer than a block
+            uint64_t& word = unmatched[x / kPixelsPerWord];
+            if (x % kPixelsPerWord == 0)
+                word = 0;
+            word |= uint64_t{map[kBgr * x] == 0} << (x % kPixelsPerWord);
+        }
+    return matched;
 }
 
 // For the neighbourhood method, a tile of map pixels [x0, x0 + pixels) of a
@@ -242,6 +260,9 @@ template <bool Accumulate, class Channel>
 // matchRowBgr and matchRowBgra for each rule and way of writing the engine
 // uses, built for baseline x86-64 and for AVX2.
 int64_t exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
+// exactRowBgr that also sets the row's unmatched pixels as bits.
+int64_t exactRowBgrBits(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width,
+                        uint64_t* unmatched);
 int64_t tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void tolerantRowBgrAdd(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);
 void exactRowBgra(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width);

@@ -17,6 +17,12 @@ int64_t exactRowBgr(const uint8_t* first, const uint8_t* second, uint8_t* map, i
 }
 
 ORTLAN_ROW_CLONES
+int64_t exactRowBgrBits(const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width, uint64_t* unmatched)
+{
+    return matchRowBgr<false>(ExactChannel{}, first, second, map, width, unmatched);
+}
+
+ORTLAN_ROW_CLONES
 int64_t tolerantRowBgr(uint8_t threshold, const uint8_t* first, const uint8_t* second, uint8_t* map, int64_t width)
 {
     return matchRowBgr<false>(TolerantChannel{threshold}, first, second, map, width);

@@ -219,7 +219,23 @@ MapRowComparer::MapRowComparer(const CompareSettings& settings)
 }
 
 int64_t MapRowComparer::compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
-                                const PixelSteps& steps) const
+                                const PixelSteps& steps, uint64_t* unmatched) const
+{
+    const bool bgr = steps.first == engine::kBgr && steps.second == engine::kBgr && steps.map == engine::kBgr;
+    if (m_method == CompareMethod::Exact && unmatched != nullptr && bgr)
+        return engine::exactRowBgrBits(first.centre, second, map, mapWidth, unmatched);
+    const int64_t matched = compareRow(first, second, map, mapWidth, steps);
+    if (unmatched != nullptr) {
+        if (matched == mapWidth)
+            std::fill(unmatched, unmatched + WordsForWidth(mapWidth), 0);
+        else
+            UnmatchedBitsOfMap(map, mapWidth, steps.map, unmatched);
+    }
+    return matched;
+}
+
+int64_t MapRowComparer::compareRow(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
+                                   const PixelSteps& steps) const
 {
     if (m_method == CompareMethod::Exact)
         return engine::matchSpan<false>(engine::ExactChannel{}, first.centre, second, map, mapWidth, steps);

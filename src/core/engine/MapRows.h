@@ -37,11 +37,15 @@ public:
 
     // Writes `mapWidth` pixels of a map row and returns how many matched.
     // `second` and `map` hold the row's pixels; steps gives the bytes per
-    // pixel of each image.
+    // pixel of each image. When `unmatched` is given, the row's unmatched
+    // pixels are set there as bits too (WordsForWidth(mapWidth) words).
     int64_t compare(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
-                 const engine::PixelSteps& steps) const;
+                    const engine::PixelSteps& steps, uint64_t* unmatched = nullptr) const;
 
 private:
+    int64_t compareRow(const FirstRows& first, const uint8_t* second, uint8_t* map, int32_t mapWidth,
+                       const engine::PixelSteps& steps) const;
+
     CompareMethod m_method;
     engine::TolerantChannel m_rule;
     int32_t m_radius;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/Threads.h"
+#include "engine/BitRows.h"
 #include "stream/IgnoreMask.h"
 #include "engine/MapRows.h"
 #include "perceptual/PerceptualRows.h"
@@ -39,6 +40,7 @@ struct WorkerBuffers {
     Bytes map;
     Bytes mask;
     Bytes ignored;
+    std::vector<uint64_t> unmatched; // the map's unmatched pixels as bits
     Bytes outcomes;            // the perceptual method's outcomes of a row
     perceptual::Counts counts; // and what they came to over a block
 };
@@ -162,6 +164,7 @@ public:
         for (const PassObserver* observer : observers) {
             m_ordered = m_ordered || observer->inOrder();
             takeRuns = takeRuns && observer->takesEqualRuns();
+            m_unmatchedBits = m_unmatchedBits || observer->wantsUnmatchedBits();
         }
         m_stretches = stretchesOf(suppliedWithin(first, m_result.mapHeight), suppliedWithin(second, m_result.mapHeight),
                                   m_result.mapHeight);
@@ -244,6 +247,8 @@ private:
             b.map.resize(static_cast<std::size_t>((m_keepsMap ? m_rowsPerBlock : 1) * m_mapRowBytes));
             if (m_perceptual)
                 b.outcomes.resize(static_cast<std::size_t>(m_result.mapWidth));
+            else if (m_unmatchedBits)
+                b.unmatched.resize(static_cast<std::size_t>(m_rowsPerBlock) * WordsForWidth(m_result.mapWidth));
         }
         if (m_mask != nullptr) {
             b.mask.resize(static_cast<std::size_t>(m_mask->blockBytes(m_rowsPerBlock)));
@@ -328,6 +333,9 @@ private:
 
         const int64_t radius = m_firstRadius;
         const engine::PixelSteps steps{m_bytesPerPixel, m_bytesPerPixel, m_bytesPerPixel};
+        const std::size_t words = WordsForWidth(rows.mapWidth);
+        if (!buffers.unmatched.empty())
+            rows.unmatched = buffers.unmatched.data();
         for (int64_t i = 0; i < rows.count; ++i) {
             const int64_t y = rows.y0 + i;
             FirstRows window;
@@ -337,7 +345,8 @@ private:
             window.width = rows.firstWidth;
             window.bytesPerPixel = m_bytesPerPixel;
             auto* mapRow = const_cast<uint8_t*>(rows.map.row(i));
-            rows.matched += m_comparer.compare(window, rows.second.row(i), mapRow, rows.mapWidth, steps);
+            uint64_t* unmatched = rows.unmatched != nullptr ? buffers.unmatched.data() + i * words : nullptr;
+            rows.matched += m_comparer.compare(window, rows.second.row(i), mapRow, rows.mapWidth, steps, unmatched);
             if (const uint8_t* ignoredRow = rows.ignoredRow(i)) {
                 const IgnoredCounts counts = CountIgnored(mapRow, ignoredRow, rows.mapWidth, m_bytesPerPixel);
                 rows.matched -= counts.ignoredMatched;
@@ -521,6 +530,7 @@ private:
     int64_t m_blocks = 0;
     bool m_compares = false;   // some rows are read and compared
     bool m_sharedRows = false; // equal rows are handed over as shared rows
+    bool m_unmatchedBits = false; // compared blocks carry their unmatched bits
     std::vector<uint8_t> m_zeros;      // an image row of equal rows
     std::vector<uint8_t> m_matchedRow; // a map row of them
     int m_workers = 1;

@@ -57,6 +57,10 @@ struct RowBlock {
     // With an ignore mask: one byte per map pixel, 1 where the mask leaves the
     // pixel out, 0 elsewhere; row0 is null without a mask.
     RowSpan ignored;
+    // When an observer asks for them (PassObserver::wantsUnmatchedBits) and the
+    // rows were compared: the map's unmatched pixels as bits, row i from word
+    // i * WordsForWidth(mapWidth), ignored pixels not taken out; else null.
+    const uint64_t* unmatched = nullptr;
     // The matched pixels among them, and the pixels left out (which count as
     // neither matched nor unmatched).
     int64_t matched = 0;
@@ -95,6 +99,10 @@ public:
     // rows and of any length: a stretch of millions of rows that no file
     // supplies is then one block, decided at once.
     virtual bool takesEqualRuns() const { return false; }
+    // Whether blocks whose rows were compared should also carry the map's
+    // unmatched pixels as bits (RowBlock::unmatched), made while each row's
+    // map is in the cache; the perceptual method gives none.
+    virtual bool wantsUnmatchedBits() const { return false; }
     // Called once before the first block, once the two images are known to
     // be comparable: the compared area's size and how many workers will call
     // onBlock.

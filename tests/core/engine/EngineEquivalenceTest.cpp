@@ -14,8 +14,10 @@
 
 #include "EngineTestImage.h"
 #include "engine/CompareCores.h"
+#include "engine/BitRows.h"
 #include "engine/CompareRows.h"
 #include "engine/CountMatchedPixels.h"
+#include "engine/MapRows.h"
 
 namespace {
 
@@ -314,3 +316,77 @@ TEST(EngineEquivalenceTest, CountMatchesTheReferenceOnMapsOfEveryShape)
 }
 
 } // namespace
+
+// A map row asked for its unmatched pixels as bits sets every word of the
+// row (a buffer full of 1s to start with), for every method and pixel size,
+// and the 3-byte exact row's tiles, clean or not, give the bits their map
+// gives. The single changes sit at the edges of the row's tiles and words.
+TEST(EngineEquivalenceTest, MapRowsSetTheirUnmatchedPixelsAsBits)
+{
+    std::mt19937 rng(5150);
+    std::vector<Pair> pairs;
+    for (const Shape& shape : shapes())
+        pairs.push_back(randomPair(shape, rng));
+    for (int32_t bpp : {3, 4}) {
+        const int32_t width = 1100;
+        Pair single{TestImage(width, 8, bpp, 0), TestImage(width, 8, bpp, 0), width, 8};
+        const int32_t places[] = {0, 63, 64, 511, 512, 1023, 1024, 1099};
+        for (int32_t y = 0; y < 8; ++y)
+            single.second.pixel(places[y], y)[bpp - 1] = 9;
+        pairs.push_back(std::move(single));
+    }
+    const MethodRun runs[] = {{Method::Exact, 0, 0}, {Method::Tolerant, 6, 0}, {Method::Neighbourhood, 6, 1}};
+    for (Pair& pair : pairs) {
+        const int32_t w = pair.mapWidth, h = pair.mapHeight, bpp = pair.first.bytesPerPixel;
+        for (const MethodRun& run : runs) {
+            SCOPED_TRACE(describe({w, h, bpp}) + " method " + std::to_string(int(run.method)));
+            const CompareMethod method = run.method == Method::Exact      ? CompareMethod::Exact
+                                         : run.method == Method::Tolerant ? CompareMethod::Tolerant
+                                                                          : CompareMethod::Neighbourhood;
+            const MapRowComparer comparer(CompareSettings(method, run.luminance, run.range));
+            const std::vector<int> expected =
+                referenceMap(run.method, pair.first, pair.second, w, h, run.luminance, run.range);
+            TestImage map(w, h, bpp, 0, 0xAB);
+            const std::size_t words = WordsForWidth(w);
+            for (int32_t y = 0; y < h; ++y) {
+                std::vector<uint64_t> bits(words, ~uint64_t{0});
+                const int64_t matched =
+                    comparer.compare(FirstRowsOf(pair.first.desc(), y, comparer.radius()), pair.second.pixel(0, y),
+                                     map.pixel(0, y), w, engine::PixelSteps{bpp, bpp, bpp}, bits.data());
+                std::vector<uint64_t> wanted(words, 0);
+                int64_t wantedMatched = 0;
+                for (int32_t x = 0; x < w; ++x) {
+                    const int flag = expected[static_cast<std::size_t>(y) * w + x];
+                    wantedMatched += flag;
+                    if (flag == 0)
+                        wanted[static_cast<std::size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+                }
+                ASSERT_EQ(bits, wanted) << "row " << y;
+                ASSERT_EQ(matched, wantedMatched) << "row " << y;
+            }
+            EXPECT_EQ(MapFlags(map), expected);
+        }
+    }
+}
+
+// Maps of every pixel size, some pixels unmatched, as bits: widths around a
+// 16-pixel group and a 64-pixel word, set bits past the width never.
+TEST(EngineEquivalenceTest, UnmatchedBitsOfAMapAreItsZeroPixels)
+{
+    std::mt19937 rng(31337);
+    for (int32_t bpp : {1, 2, 3, 4})
+        for (int32_t width : {1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 1000}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " bpp " << bpp);
+            std::vector<uint8_t> map(static_cast<std::size_t>(width) * bpp);
+            std::vector<uint64_t> wanted(WordsForWidth(width), 0);
+            for (int32_t x = 0; x < width; ++x) {
+                const bool unmatched = rng() % 10 == 0 || x == width - 1;
+                std::memset(map.data() + static_cast<std::size_t>(x) * bpp, unmatched ? 0 : 1, bpp);
+                if (unmatched)
+                    wanted[static_cast<std::size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+            }
+            std::vector<uint64_t> bits(wanted.size(), ~uint64_t{0});
+            UnmatchedBitsOfMap(map.data(), width, bpp, bits.data());
+            EXPECT_EQ(bits, wanted);
+        }
+}
