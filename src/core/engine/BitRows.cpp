@@ -69,7 +69,7 @@ template <int64_t Bpp>
         bits[w] = unmatchedWordOfMap<Bpp>(map + Bpp * x, width - x);
 }
 
-ORTLAN_CPU_CLONES("avx2", "ssse3", "default")
+// Processors without SSSE3 (none of them has AVX2) take the plain loop.
 void unmatchedBitsOfMap3Plain(const uint8_t* map, int64_t width, uint64_t* bits)
 {
     unmatchedBitsOfMapRow<3>(map, width, bits);
